@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "lcl/forms.h"
+#include "lcl/sysutils.h"
 
 TApplication* Application = nullptr;
 
@@ -19,7 +20,9 @@ TApplication::~TApplication() {
   Application = nullptr;
 }
 
-void TApplication::Initialize() { widgetset_->Initialize(); }
+void TApplication::Initialize() {
+  widgetset_->Initialize();
+}
 
 void TApplication::AdoptForm(TForm& form) {
   if (main_form_ == nullptr) main_form_ = &form;
@@ -31,7 +34,9 @@ void TApplication::Run() {
   if (main_form_ != nullptr) widgetset_->Run(*main_form_);
 }
 
-void TApplication::Terminate() { widgetset_->Terminate(); }
+void TApplication::Terminate() {
+  widgetset_->Terminate();
+}
 
 std::string TApplication::Title() const {
   // The file name is what follows the last folder separator or drive colon;
@@ -68,16 +73,15 @@ void TApplication::HandleException(const std::exception& error) {
   text +=
       "\n\nPress OK to ignore and risk data corruption.\n"
       "Press Cancel to kill the program.";
-  const lcl::MessageResult answer = widgetset_->MessageBox(
-      text, Title(), lcl::MessageKind::kError, lcl::MessageButtons::kOkCancel);
+  const lcl::MessageResult answer = widgetset_->MessageBox(text, Title(), lcl::MessageKind::kError,
+                                                           lcl::MessageButtons::kOkCancel);
   // Cancel ends the program at once: no handler, destructor or other
   // thread gets another say.
   if (answer == lcl::MessageResult::kCancel) std::_Exit(0);
 }
 
 void TApplication::MessageBox(const std::string& text) {
-  widgetset_->MessageBox(text, Title(), lcl::MessageKind::kInformation,
-                         lcl::MessageButtons::kOk);
+  widgetset_->MessageBox(text, Title(), lcl::MessageKind::kInformation, lcl::MessageButtons::kOk);
 }
 
 // ---- hand-off ----
@@ -93,7 +97,7 @@ void TApplication::Synchronize(const std::function<void()>& method) {
     method();
     return;
   }
-  HandOff handoff{&method};
+  HandOff handoff{&method, nullptr};
   {
     std::unique_lock lock(handoff_mutex_);
     handoffs_.push_back(&handoff);

@@ -8,7 +8,9 @@ void TControl::SetEnabled(bool enabled) {
   if (peer_) peer_->SetEnabled(enabled);
 }
 
-std::string TControl::Text() const { return peer_ ? peer_->Text() : text_; }
+std::string TControl::Text() const {
+  return peer_ ? peer_->Text() : text_;
+}
 
 void TControl::SetText(const std::string& text) {
   text_ = text;
@@ -20,9 +22,13 @@ void TControl::Click() {
   Application->Dispatch([this] { OnClick(this); });
 }
 
-void TControl::CreatePeer(lcl::Widgetset& widgetset) { peer_ = widgetset.CreatePeer(*this); }
+void TControl::CreatePeer(lcl::Widgetset& widgetset) {
+  peer_ = widgetset.CreatePeer(*this);
+}
 
-bool TCheckBox::Checked() const { return Peer() ? Peer()->Checked() : checked_; }
+bool TCheckBox::Checked() const {
+  return Peer() ? Peer()->Checked() : checked_;
+}
 
 void TCheckBox::SetChecked(bool checked) {
   checked_ = checked;
@@ -51,7 +57,9 @@ void TStrings::Changed() {
   if (box_.Peer()) box_.Peer()->SetItems(items_);
 }
 
-int TComboBox::ItemIndex() const { return Peer() ? Peer()->ItemIndex() : item_index_; }
+int TComboBox::ItemIndex() const {
+  return Peer() ? Peer()->ItemIndex() : item_index_;
+}
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= Items.Count()) index = -1;

@@ -123,8 +123,7 @@ class TStrings {
 
 class TComboBox : public TControl {
  public:
-  explicit TComboBox(TComponent* owner)
-      : TControl(owner, ControlKind::kComboBox), Items(*this) {}
+  explicit TComboBox(TComponent* owner) : TControl(owner, ControlKind::kComboBox), Items(*this) {}
   TComboBoxStyle Style = TComboBoxStyle::csDropDown;
   int ItemHeight = 0;
   TStrings Items;

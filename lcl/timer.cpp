@@ -17,7 +17,9 @@ TTimer::TTimer(TComponent* owner)
   Rearm();
 }
 
-TTimer::~TTimer() { peer_->Stop(); }
+TTimer::~TTimer() {
+  peer_->Stop();
+}
 
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;

@@ -126,7 +126,9 @@ void HeadlessWidgetset::OpenUrl(TForm& /*owner*/, const std::string& url) {
   opened_urls.push_back(url);
 }
 
-bool HeadlessWidgetset::ProcessMessages() { return Application->CheckSynchronize(); }
+bool HeadlessWidgetset::ProcessMessages() {
+  return Application->CheckSynchronize();
+}
 
 bool HeadlessWidgetset::WaitUntil(const std::function<bool()>& done,
                                   std::chrono::milliseconds timeout) {
@@ -139,9 +141,13 @@ bool HeadlessWidgetset::WaitUntil(const std::function<bool()>& done,
   }
 }
 
-HeadlessWidgetset& Current() { return dynamic_cast<HeadlessWidgetset&>(Application->Widgetset()); }
+HeadlessWidgetset& Current() {
+  return dynamic_cast<HeadlessWidgetset&>(Application->Widgetset());
+}
 
-Peer& PeerOf(const TControl& control) { return dynamic_cast<Peer&>(*control.Peer()); }
+Peer& PeerOf(const TControl& control) {
+  return dynamic_cast<Peer&>(*control.Peer());
+}
 
 }  // namespace lcl::headless
 
