@@ -2,7 +2,9 @@
 
 using keyboard::PlatformKeyService;
 
-void PressKey(uint8_t virtual_key) { PlatformKeyService().KeybdEvent(virtual_key, 0, 0, 0); }
+void PressKey(uint8_t virtual_key) {
+  PlatformKeyService().KeybdEvent(virtual_key, 0, 0, 0);
+}
 
 void ReleaseKey(uint8_t virtual_key) {
   PlatformKeyService().KeybdEvent(virtual_key, 0, keyboard::kKeyEventKeyUp, 0);
@@ -25,7 +27,7 @@ void SendKeys(std::string text) {
     const uint8_t shift_state = mapping >> 8;
     const uint8_t virtual_key = mapping & 0xFF;
     if (shift_state == 0xFF || virtual_key == 0xFF) continue;  // no key types it
-    const bool shifted = (shift_state & 1) != 0;  // Ctrl and Alt are not honoured
+    const bool shifted = (shift_state & 1) != 0;               // Ctrl and Alt are not honoured
     if (shifted) PressKey(keyboard::kVkShift);
     TapKey(virtual_key, 0);
     if (shifted) ReleaseKey(keyboard::kVkShift);
