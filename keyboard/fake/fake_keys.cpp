@@ -1,0 +1,99 @@
+#include "keyboard/fake/fake_keys.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "keyboard/fake/us_layout.h"
+
+namespace keyboard::fake {
+
+FakeKeys::FakeKeys() {
+  Clear();
+}
+
+int16_t FakeKeys::GetKeyState(uint8_t virtual_key) {
+  std::lock_guard lock(mutex_);
+  return virtual_key == kVkCapital && caps_lock_ ? 1 : 0;
+}
+
+int16_t FakeKeys::VkKeyScanA(char character) {
+  std::lock_guard lock(mutex_);
+  lookups_ += character;
+  return static_cast<int16_t>(mapping_[static_cast<uint8_t>(character)]);
+}
+
+void FakeKeys::KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
+                          uintptr_t extra_info) {
+  std::lock_guard lock(mutex_);
+  events_.push_back({virtual_key, scan_code, flags, extra_info});
+  if (virtual_key == kVkCapital && (flags & kKeyEventKeyUp) == 0) caps_lock_ = !caps_lock_;
+}
+
+std::vector<KeyEvent> FakeKeys::Events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::string FakeKeys::Lookups() const {
+  std::lock_guard lock(mutex_);
+  return lookups_;
+}
+
+std::string FakeKeys::TypedText() const {
+  std::lock_guard lock(mutex_);
+  std::string text;
+  bool shift_down = false;
+  for (const KeyEvent& event : events_) {
+    const bool press = (event.flags & kKeyEventKeyUp) == 0;
+    if (event.virtual_key == kVkShift) {
+      shift_down = press;
+    } else if (press && event.virtual_key != kVkCapital) {
+      const std::optional<char> byte = UsLayoutByte(event.virtual_key, shift_down);
+      if (!byte) {
+        char hex[2] = {'0', '0'};
+        std::to_chars(hex + (event.virtual_key < 0x10 ? 1 : 0), hex + 2, event.virtual_key, 16);
+        throw std::logic_error("key 0x" + std::string(hex, 2) + " types nothing in the US layout");
+      }
+      text += *byte;
+    }
+  }
+  return text;
+}
+
+void FakeKeys::SetCapsLock(bool on) {
+  std::lock_guard lock(mutex_);
+  caps_lock_ = on;
+}
+
+bool FakeKeys::CapsLock() const {
+  std::lock_guard lock(mutex_);
+  return caps_lock_;
+}
+
+void FakeKeys::SetMapping(char byte, uint16_t mapping) {
+  std::lock_guard lock(mutex_);
+  mapping_[static_cast<uint8_t>(byte)] = mapping;
+}
+
+void FakeKeys::Clear() {
+  std::lock_guard lock(mutex_);
+  events_.clear();
+  lookups_.clear();
+  caps_lock_ = false;
+  for (unsigned byte = 0; byte < mapping_.size(); ++byte) {
+    mapping_[byte] = UsLayoutMapping(static_cast<uint8_t>(byte));
+  }
+}
+
+FakeKeys& Keys() {
+  static FakeKeys keys;
+  return keys;
+}
+
+}  // namespace keyboard::fake
+
+namespace keyboard {
+KeyService& PlatformKeyService() {
+  return fake::Keys();
+}
+}  // namespace keyboard

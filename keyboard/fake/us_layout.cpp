@@ -1,0 +1,73 @@
+#include "keyboard/fake/us_layout.h"
+
+#include <array>
+#include <string_view>
+
+namespace keyboard::fake {
+namespace {
+
+constexpr uint16_t kNoKey = 0xFFFF;
+constexpr uint16_t kShift = 0x0100;
+constexpr uint16_t kCtrl = 0x0200;
+
+struct Key {
+  uint8_t virtual_key;
+  char plain;
+  char shifted;
+};
+
+// The keys of the US layout that type a printable character, with the
+// character each types without and with Shift (0 where Shift changes nothing).
+constexpr Key kPrintableKeys[] = {
+    {0x20, ' ', 0},   {0x30, '0', ')'},  {0x31, '1', '!'}, {0x32, '2', '@'}, {0x33, '3', '#'},
+    {0x34, '4', '$'}, {0x35, '5', '%'},  {0x36, '6', '^'}, {0x37, '7', '&'}, {0x38, '8', '*'},
+    {0x39, '9', '('}, {0xBA, ';', ':'},  {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
+    {0xBE, '.', '>'}, {0xBF, '/', '?'},  {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'},
+    {0xDD, ']', '}'}, {0xDE, '\'', '"'},
+};
+
+// Control characters that Windows' VkKeyScanA maps to a key of their own.
+constexpr struct {
+  char byte;
+  uint16_t mapping;
+} kControlKeys[] = {
+    {'\r', 0x0D}, {'\n', kCtrl | 0x0D}, {'\t', 0x09}, {'\b', 0x08}, {'\x1b', 0x1B},
+};
+
+constexpr std::array<uint16_t, 256> BuildTable() {
+  std::array<uint16_t, 256> table{};
+  table.fill(kNoKey);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    table[static_cast<uint8_t>(letter)] = kShift | static_cast<uint8_t>(letter);
+    table[static_cast<uint8_t>(letter - 'A' + 'a')] = static_cast<uint8_t>(letter);
+  }
+  for (const Key& key : kPrintableKeys) {
+    table[static_cast<uint8_t>(key.plain)] = key.virtual_key;
+    if (key.shifted != 0) table[static_cast<uint8_t>(key.shifted)] = kShift | key.virtual_key;
+  }
+  for (const auto& control : kControlKeys) {
+    table[static_cast<uint8_t>(control.byte)] = control.mapping;
+  }
+  return table;
+}
+
+constexpr std::array<uint16_t, 256> kTable = BuildTable();
+
+}  // namespace
+
+uint16_t UsLayoutMapping(uint8_t byte) {
+  return kTable[byte];
+}
+
+std::optional<char> UsLayoutByte(uint8_t virtual_key, bool shift) {
+  // Without Ctrl held, Return types CR; LF needs Ctrl, which nobody presses.
+  const uint16_t wanted = (shift ? kShift : 0) | virtual_key;
+  for (unsigned byte = 0; byte < kTable.size(); ++byte) {
+    if (kTable[byte] == wanted) return static_cast<char>(byte);
+  }
+  // Keys that Shift does not change (space, Return, Tab...) type the same.
+  if (shift) return UsLayoutByte(virtual_key, false);
+  return std::nullopt;
+}
+
+}  // namespace keyboard::fake

@@ -1,0 +1,125 @@
+#include "keyboard/x11/xkb_keymap.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <memory>
+
+#include "lcl/sysutils.h"
+
+namespace keyboard::x11 {
+namespace {
+
+struct KeyboardFreer {
+  void operator()(XkbDescPtr keyboard) const { XkbFreeKeyboard(keyboard, 0, True); }
+};
+using KeyboardPtr = std::unique_ptr<XkbDescRec, KeyboardFreer>;
+
+// The group a key uses when `group` is active: keys with fewer groups wrap,
+// clamp or redirect it, as each key says.
+int EffectiveGroup(XkbDescPtr keyboard, unsigned keycode, int group) {
+  const int groups = XkbKeyNumGroups(keyboard, keycode);
+  if (group < groups) return group;
+  const unsigned char info = XkbKeyGroupInfo(keyboard, keycode);
+  switch (XkbOutOfRangeGroupAction(info)) {
+    case XkbClampIntoRange:
+      return groups - 1;
+    case XkbRedirectIntoRange: {
+      const int target = XkbOutOfRangeGroupNumber(info);
+      return target < groups ? target : 0;
+    }
+    default:
+      return group % groups;
+  }
+}
+
+// The real modifiers that select level three (AltGr): those bound to the
+// keys that carry ISO_Level3_Shift; Mod5 by convention when none does.
+unsigned LevelThreeModifiers(XkbDescPtr keyboard) {
+  unsigned modifiers = 0;
+  for (unsigned keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+    const int symbols = XkbKeyNumSyms(keyboard, keycode);
+    const KeySym* keysyms = XkbKeySymsPtr(keyboard, keycode);
+    for (int i = 0; i < symbols; ++i) {
+      if (keysyms[i] == XK_ISO_Level3_Shift) modifiers |= keyboard->map->modmap[keycode];
+    }
+  }
+  return modifiers != 0 ? modifiers : Mod5Mask;
+}
+
+// The level that a key type gives for a set of modifiers, as XKB computes it.
+unsigned LevelFor(const XkbKeyTypeRec& type, unsigned modifiers) {
+  const unsigned relevant = modifiers & type.mods.mask;
+  for (int i = 0; i < type.map_count; ++i) {
+    const XkbKTMapEntryRec& entry = type.map[i];
+    if (entry.active && entry.mods.mask == relevant) return entry.level;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<KeyLevel> ReadActiveLayout(Display* display) {
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
+  const KeyboardPtr keyboard(
+      XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd));
+  if (!keyboard || !keyboard->map) throw Exception("Cannot type: the X server sent no keymap");
+
+  const unsigned level_three = LevelThreeModifiers(keyboard.get());
+  const struct {
+    uint8_t shift_state;
+    unsigned modifiers;
+  } states[] = {
+      {kStatePlain, 0},
+      {kStateShift, ShiftMask},
+      {kStateAltGr, level_three},
+      {kStateShiftAltGr, ShiftMask | level_three},
+  };
+
+  std::vector<KeyLevel> levels;
+  for (unsigned keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+    if (XkbKeyNumGroups(keyboard.get(), keycode) == 0) continue;
+    const int group = EffectiveGroup(keyboard.get(), keycode, state.group);
+    const XkbKeyTypeRec& type = *XkbKeyKeyType(keyboard.get(), keycode, group);
+    for (const auto& [shift_state, modifiers] : states) {
+      const KeySym keysym =
+          XkbKeySymEntry(keyboard.get(), keycode, LevelFor(type, modifiers), group);
+      if (keysym != NoSymbol) levels.push_back({keycode, shift_state, keysym});
+    }
+  }
+  return levels;
+}
+
+bool CapsLockLocked(Display* display) {
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
+  return (state.locked_mods & LockMask) != 0;
+}
+
+LayoutWatch::LayoutWatch(Display* display) : display_(display) {
+  int opcode = 0;
+  int error_base = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display, &opcode, &event_base_, &error_base, &major, &minor)) {
+    throw Exception("Cannot type: the X server has no XKEYBOARD extension");
+  }
+  const unsigned long layout_events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+  XkbSelectEvents(display, XkbUseCoreKbd, layout_events, layout_events);
+  XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                        XkbGroupStateMask);
+}
+
+bool LayoutWatch::Changed() {
+  // Only XKB events are selected on this connection, and only layout ones.
+  bool changed = false;
+  while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == event_base_) changed = true;
+  }
+  return changed;
+}
+
+}  // namespace keyboard::x11
