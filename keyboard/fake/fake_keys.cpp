@@ -7,6 +7,25 @@
 
 namespace keyboard::fake {
 
+namespace {
+
+std::string Hex(unsigned value) {
+  char digits[8] = {'0', '0'};
+  const auto end =
+      std::to_chars(digits + (value < 0x10 ? 1 : 0), digits + sizeof digits, value, 16);
+  return "0x" + std::string(digits, end.ptr);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const KeyEvent& event) {
+  out << ((event.flags & kKeyEventKeyUp) != 0 ? "up " : "down ") << Hex(event.virtual_key);
+  if (event.scan_code != 0) out << " scan " << Hex(event.scan_code);
+  if ((event.flags & ~kKeyEventKeyUp) != 0) out << " flags " << Hex(event.flags);
+  if (event.extra_info != 0) out << " extra " << Hex(unsigned(event.extra_info));
+  return out;
+}
+
 FakeKeys::FakeKeys() {
   Clear();
 }
@@ -50,9 +69,7 @@ std::string FakeKeys::TypedText() const {
     } else if (press && event.virtual_key != kVkCapital) {
       const std::optional<char> byte = UsLayoutByte(event.virtual_key, shift_down);
       if (!byte) {
-        char hex[2] = {'0', '0'};
-        std::to_chars(hex + (event.virtual_key < 0x10 ? 1 : 0), hex + 2, event.virtual_key, 16);
-        throw std::logic_error("key 0x" + std::string(hex, 2) + " types nothing in the US layout");
+        throw std::logic_error("key " + Hex(event.virtual_key) + " types nothing in the US layout");
       }
       text += *byte;
     }

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct KeyEvent {
 
   bool operator==(const KeyEvent&) const = default;
 };
+
+// As "down 0x41", "up 0x10 scan 0x1E": readable test failures.
+std::ostream& operator<<(std::ostream& out, const KeyEvent& event);
 
 // Shorthands for building expected event lists.
 inline KeyEvent Down(uint8_t virtual_key) {
