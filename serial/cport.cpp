@@ -1,0 +1,124 @@
+// TComPort: the opening and closing sequences, the port name, the
+// announcement of received characters and the string read. Everything that
+// touches the device goes through serial::Device (device.h), which the
+// platform's backend provides.
+#include "serial/cport.h"
+
+#include "serial/device.h"
+#include "serial/port_name.h"
+#include "serial/watcher.h"
+
+// Threads: the fields below belong to the thread that controls the
+// component (the main thread for the window's ComPort, the port-scan thread
+// for its probe). The hand-off reads `device` on the main thread while the
+// controlling thread, if it is another one, is inside Close waiting for the
+// watcher, which keeps `device` alive until the hand-off has returned.
+struct TComPort::Impl {
+  std::string port = "COM1";
+  bool connected = false;
+  std::unique_ptr<serial::Device> device;    // null while closed
+  std::unique_ptr<serial::Watcher> watcher;  // null while closed; ends before `device`
+
+  // Stops the watcher and waits for its end. On the main thread a hand-off
+  // the watcher has already begun is carried out during the wait, so a chunk
+  // announced before the close is still handled and the wait cannot
+  // deadlock against it (TThread::WaitFor serves hand-offs).
+  void StopWatcher() {
+    if (!watcher) return;
+    device->Stop();
+    watcher->WaitFor();
+    watcher.reset();
+  }
+};
+
+TComPort::TComPort(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
+
+TComPort::~TComPort() {
+  if (!impl_->connected) return;
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report the failed close; what it must still do is
+    // end the watcher, which holds a reference to this component.
+    impl_->StopWatcher();
+  }
+}
+
+std::string TComPort::Port() const {
+  return impl_->port;
+}
+
+void TComPort::SetPort(std::string_view text) {
+  std::string name = ComPortName(text);
+  if (name == impl_->port) return;
+  impl_->port = std::move(name);
+  if (impl_->connected) {
+    Close();
+    Open();
+  }
+}
+
+bool TComPort::Connected() const {
+  return impl_->connected;
+}
+
+void TComPort::SetConnected(bool connected) {
+  if (connected) {
+    Open();
+  } else {
+    Close();
+  }
+}
+
+void TComPort::Open() {
+  Impl& d = *impl_;
+  if (d.connected) return;
+
+  d.device = serial::OpenDevice(d.port);
+  d.connected = true;
+
+  try {
+    d.device->RecommendQueueSizes();
+    d.device->ApplyLineSettings();
+    d.device->ApplyTimeouts();
+  } catch (...) {
+    d.device.reset();
+    d.connected = false;
+    throw;
+  }
+
+  d.device->StartWatching();
+  d.watcher = std::make_unique<serial::Watcher>(*d.device, [this] {
+    // On the main thread, while the watcher waits. A failure to count (or
+    // to read, inside OnRxChar) goes back to the watcher and ends it.
+    const int32_t count = impl_->device->InputCount();
+    if (count > 0 && OnRxChar) OnRxChar(this, count);
+  });
+
+  // A failure here leaves the port open and the watcher running: the
+  // caller sees the error, Connected stays true, and a close cleans up.
+  d.device->ReadModemStatus();
+}
+
+void TComPort::Close() {
+  Impl& d = *impl_;
+  if (!d.connected) return;
+
+  // A refusal leaves everything as it was: open, watcher running.
+  d.device->AbortTransfers();
+  d.StopWatcher();
+  d.device.reset();
+  d.connected = false;
+}
+
+int TComPort::ReadStr(std::string& str, int count) {
+  if (!impl_->device) throw EComPort(serial::step::kRead, serial::NotOpenErrorCode());
+  if (count <= 0) {
+    str.clear();
+    return 0;
+  }
+  str.resize(static_cast<size_t>(count));
+  const int read = impl_->device->Read(str.data(), count);
+  str.resize(static_cast<size_t>(read));
+  return read;
+}

@@ -1,0 +1,93 @@
+#include "tests/serial/pty_folder.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "serial/posix/testing.h"
+
+namespace serial_test {
+
+using serial::posix::UniqueFd;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
+
+FakeLine::FakeLine(UniqueFd master, std::string slave_path)
+    : master_(std::move(master)), slave_path_(std::move(slave_path)) {}
+
+void FakeLine::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        ::usleep(1000);
+        continue;
+      }
+      Fail("write to pty master");
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+size_t FakeLine::TryWrite(std::string_view bytes) {
+  const ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EINTR) return 0;
+    Fail("write to pty master");
+  }
+  return static_cast<size_t>(n);
+}
+
+termios FakeLine::Settings() const {
+  termios settings{};
+  if (::tcgetattr(master_.get(), &settings) != 0) Fail("tcgetattr on pty master");
+  return settings;
+}
+
+void FakeLine::HangUp() {
+  master_.Reset();
+}
+
+PtyFolder::PtyFolder(const std::vector<std::string>& device_names) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "comwedge-serial-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+  path_ = pattern;
+
+  for (const std::string& name : device_names) {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) Fail("openpty");
+    UniqueFd master_fd(master);
+    UniqueFd slave_fd(slave);
+    // The writer must never hang a test on a full buffer: Write retries.
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const std::string slave_path = ::ttyname(slave);
+    // The slave is only the port's; the test talks through the master.
+    slave_fd.Reset();
+    std::filesystem::create_symlink(slave_path, path_ + "/" + name);
+    lines_.emplace(name, FakeLine(std::move(master_fd), slave_path));
+  }
+  serial::posix::SetDeviceFolderForTesting(path_);
+}
+
+PtyFolder::~PtyFolder() {
+  serial::posix::SetDeviceFolderForTesting("");
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace serial_test

@@ -1,0 +1,59 @@
+// A folder of pseudo-terminals for the serial tests: each test makes its own
+// and points the POSIX backend at it, so no test ever opens a real serial
+// device (on the test machine /dev/ttyS0 is the console).
+#pragma once
+
+#include <termios.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial/posix/unique_fd.h"
+
+namespace serial_test {
+
+// The far end of one port: the master side of a pseudo-terminal, whose
+// slave side is linked into the folder under a device name.
+class FakeLine {
+ public:
+  FakeLine(serial::posix::UniqueFd master, std::string slave_path);
+
+  // Sends bytes to the port, all of them (blocking).
+  void Write(std::string_view bytes);
+  // Sends what fits without blocking; returns how many bytes went.
+  size_t TryWrite(std::string_view bytes);
+  // The slave's line settings, as the port sees them (termios ioctls on a
+  // master act on its slave).
+  termios Settings() const;
+  // Closes the master side: the port's tty is hung up, as when a USB
+  // adapter is pulled out.
+  void HangUp();
+
+  const std::string& slave_path() const { return slave_path_; }
+
+ private:
+  serial::posix::UniqueFd master_;
+  std::string slave_path_;
+};
+
+class PtyFolder {
+ public:
+  // Makes a fresh folder with one pseudo-terminal per device name (the
+  // names COM ports map to, e.g. "ttyACM0" for COM1) and makes it the
+  // backend's device folder. Further links can point anywhere (Link).
+  explicit PtyFolder(const std::vector<std::string>& device_names);
+  ~PtyFolder();
+  PtyFolder(const PtyFolder&) = delete;
+  PtyFolder& operator=(const PtyFolder&) = delete;
+
+  FakeLine& operator[](const std::string& device_name) { return lines_.at(device_name); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::map<std::string, FakeLine> lines_;
+};
+
+}  // namespace serial_test
