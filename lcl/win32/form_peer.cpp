@@ -1,0 +1,85 @@
+#include "lcl/win32/form_peer.h"
+
+#include "lcl/win32/unicode.h"
+#include "lcl/win32/window_classes.h"
+
+namespace lcl::win32 {
+
+namespace {
+
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+
+DWORD StyleOf(const TForm& form) {
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+  if (form.BorderStyle == TFormBorderStyle::bsSizeable) style |= WS_THICKFRAME;
+  if (form.BorderIcons.system_menu) {
+    style |= WS_SYSMENU;
+    if (form.BorderIcons.minimize) style |= WS_MINIMIZEBOX;
+    if (form.BorderIcons.maximize && form.BorderStyle == TFormBorderStyle::bsSizeable) {
+      style |= WS_MAXIMIZEBOX;
+    }
+  }
+  return style;
+}
+
+HWND CreateFormWindow(const TForm& form) {
+  const DWORD style = StyleOf(form);
+  const TRect& bounds = form.Bounds;
+  // Bounds give the client area; the window is that plus its frame.
+  RECT frame{0, 0, bounds.width, bounds.height};
+  AdjustWindowRectEx(&frame, style, FALSE, kExStyle);
+  return CreateWindowChecked(kExStyle, kFormClass, Utf8ToWide(form.Text()).c_str(), style,
+                             bounds.left, bounds.top, frame.right - frame.left,
+                             frame.bottom - frame.top, nullptr, 0);
+}
+
+}  // namespace
+
+FormPeer::FormPeer(TForm& form, const PeerContext& context)
+    : WindowPeer(form, CreateFormWindow(form), context), form_(form) {
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(context.icon));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(context.small_icon));
+}
+
+void FormPeer::Show() {
+  if (Handle() == nullptr) return;
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  UpdateWindow(Handle());
+}
+
+void FormPeer::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(Handle(), focus)) last_focus_ = focus;
+}
+
+void FormPeer::RestoreFocus() {
+  HWND target = last_focus_;
+  if (target == nullptr || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||
+      !IsWindowVisible(target)) {
+    target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  }
+  SetFocus(target != nullptr ? target : Handle());
+}
+
+bool FormPeer::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case WM_CLOSE:
+      if (form_.UserClose()) DestroyWindow(Handle());
+      return true;
+    case WM_COMMAND:
+      return RouteCommand(wparam, lparam);
+    case WM_ACTIVATE:
+      // As a dialog does: the focus returns to the control that had it.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        RememberFocus();
+      } else if (HIWORD(wparam) == 0) {
+        RestoreFocus();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace lcl::win32

@@ -1,0 +1,70 @@
+#include "lcl/win32/owned_window.h"
+
+#include <commctrl.h>
+
+#include "lcl/win32/win32_error.h"
+
+namespace lcl::win32 {
+
+namespace {
+constexpr UINT_PTR kSubclassId = 1;
+// Marks the windows whose GWLP_USERDATA holds a MessageTarget, so that a
+// window of some other origin is never mistaken for one.
+constexpr wchar_t kOwnedProperty[] = L"comwedge.owned";
+}  // namespace
+
+OwnedWindow::OwnedWindow(HWND hwnd, MessageTarget* target) : hwnd_(hwnd), target_(target) {
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target_));
+  SetPropW(hwnd_, kOwnedProperty, reinterpret_cast<HANDLE>(1));
+  if (!SetWindowSubclass(hwnd_, &OwnedWindow::Procedure, kSubclassId,
+                         reinterpret_cast<DWORD_PTR>(this))) {
+    DestroyWindow(hwnd_);
+    ThrowLastError("SetWindowSubclass");
+  }
+}
+
+OwnedWindow::~OwnedWindow() {
+  if (hwnd_ == nullptr) return;
+  // The C++ side is going: its target must not see the messages that the
+  // destruction sends.
+  HWND hwnd = hwnd_;
+  Detach();
+  DestroyWindow(hwnd);
+}
+
+void OwnedWindow::Detach() {
+  RemoveWindowSubclass(hwnd_, &OwnedWindow::Procedure, kSubclassId);
+  RemovePropW(hwnd_, kOwnedProperty);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  hwnd_ = nullptr;
+}
+
+MessageTarget* OwnedWindow::TargetOf(HWND hwnd) {
+  if (hwnd == nullptr || GetPropW(hwnd, kOwnedProperty) == nullptr) return nullptr;
+  return reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK OwnedWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR /*id*/, DWORD_PTR self) {
+  auto* owner = reinterpret_cast<OwnedWindow*>(self);
+  if (message == WM_NCDESTROY) {
+    owner->Detach();
+    return DefSubclassProc(hwnd, message, wparam, lparam);
+  }
+  LRESULT result = 0;
+  if (owner->target_ != nullptr && owner->target_->HandleMessage(message, wparam, lparam, result)) {
+    return result;
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+HWND CreateWindowChecked(DWORD ex_style, const wchar_t* class_name, const wchar_t* text,
+                         DWORD style, int x, int y, int width, int height, HWND parent,
+                         UINT_PTR id) {
+  HWND hwnd = CreateWindowExW(ex_style, class_name, text, style, x, y, width, height, parent,
+                              reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
+  if (hwnd == nullptr) ThrowLastError("CreateWindowEx");
+  return hwnd;
+}
+
+}  // namespace lcl::win32
