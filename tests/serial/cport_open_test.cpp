@@ -35,6 +35,20 @@ using OpenTest = SerialTest;
 
 TEST_F(OpenTest, AppliesTheLineSettingsTheDeviceSees) {
   PtyFolder folder({"ttyACM0"});
+  // Whatever the device was left with by its last user, with every setting
+  // the port must undo.
+  termios dirty = folder["ttyACM0"].Settings();
+  dirty.c_cflag = (dirty.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
+  dirty.c_cflag &= ~(CLOCAL | CREAD);
+  dirty.c_iflag |= IXON | IXOFF | IXANY | INPCK | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL;
+  dirty.c_lflag |= ICANON | ECHO | ECHONL | ISIG | IEXTEN;
+  dirty.c_oflag |= OPOST;
+  dirty.c_cc[VMIN] = 5;
+  dirty.c_cc[VTIME] = 3;
+  cfsetispeed(&dirty, B1200);
+  cfsetospeed(&dirty, B1200);
+  folder["ttyACM0"].SetSettings(dirty);
+
   TComPort port(nullptr);
   EXPECT_EQ(port.Port(), "COM1");
   EXPECT_FALSE(port.Connected());

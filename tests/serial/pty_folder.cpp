@@ -57,6 +57,10 @@ termios FakeLine::Settings() const {
   return settings;
 }
 
+void FakeLine::SetSettings(const termios& settings) {
+  if (::tcsetattr(master_.get(), TCSANOW, &settings) != 0) Fail("tcsetattr on pty master");
+}
+
 void FakeLine::HangUp() {
   master_.Reset();
 }

@@ -27,6 +27,7 @@ class FakeLine {
   // The slave's line settings, as the port sees them (termios ioctls on a
   // master act on its slave).
   termios Settings() const;
+  void SetSettings(const termios& settings);
   // Closes the master side: the port's tty is hung up, as when a USB
   // adapter is pulled out.
   void HangUp();

@@ -1,0 +1,224 @@
+// The Windows backend: a COM port is the device \\.\COMn, driven through the
+// communications API with overlapped I/O, so that the watcher's wait for line
+// events and a read on the main thread can be in progress at the same time.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "serial/device.h"
+#include "serial/win32/fail.h"
+#include "serial/win32/unique_handle.h"
+
+namespace serial {
+namespace {
+
+using win32::ThrowLastError;
+using win32::UniqueHandle;
+
+constexpr DWORD kQueueSize = 1024;
+// The only event the program has a use for. The other nine have no handler,
+// and some drivers refuse a mask that asks for modem-line events their
+// hardware cannot report.
+constexpr DWORD kWatchedEvents = EV_RXCHAR;
+// How long the watcher rests after a wait that came back with nothing; see
+// WaitForEvents.
+constexpr DWORD kEmptyCompletionBackoffMs = 20;
+
+UniqueHandle NewManualResetEvent() {
+  UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event) ThrowLastError(step::kOpen);
+  return event;
+}
+
+class Win32Device final : public Device {
+ public:
+  explicit Win32Device(UniqueHandle port)
+      : port_(std::move(port)),
+        stop_(NewManualResetEvent()),
+        wait_done_(NewManualResetEvent()),
+        read_done_(NewManualResetEvent()) {}
+
+  void RecommendQueueSizes() override {
+    if (!::SetupComm(port_.get(), kQueueSize, kQueueSize)) ThrowLastError(step::kQueueSizes);
+  }
+
+  void ApplyLineSettings() override {
+    // Everything not named here is zero: no parity check, no flow control
+    // of either kind, DTR and RTS held off (DTR_CONTROL_DISABLE and
+    // RTS_CONTROL_DISABLE are 0), no error or end-of-file character. Of the
+    // flag bits only fBinary is set, the one Windows insists on.
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    dcb.fBinary = 1;
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    // Thresholds and characters of XON/XOFF flow control; unused while it
+    // is off, but a driver may check them for sense all the same.
+    dcb.XonLim = 256;
+    dcb.XoffLim = 256;
+    dcb.XonChar = 17;
+    dcb.XoffChar = 19;
+    dcb.EvtChar = 0;
+    if (!::SetCommState(port_.get(), &dcb)) ThrowLastError(step::kLineSettings);
+  }
+
+  void ApplyTimeouts() override {
+    // MAXDWORD interval with zero totals: a read returns at once with what
+    // the input queue holds, even nothing. The write values only matter to
+    // a writer, and the program never writes.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
+    timeouts.WriteTotalTimeoutMultiplier = 100;
+    timeouts.WriteTotalTimeoutConstant = 1000;
+    if (!::SetCommTimeouts(port_.get(), &timeouts)) ThrowLastError(step::kTimeouts);
+  }
+
+  // A driver that refuses the mask makes every WaitCommEvent fail; the
+  // watcher then falls back on looking at the queue (WaitForEvents), so
+  // there is nothing to report here.
+  void StartWatching() override { ::SetCommMask(port_.get(), kWatchedEvents); }
+
+  void ReadModemStatus() override {
+    DWORD lines = 0;
+    if (!::GetCommModemStatus(port_.get(), &lines)) ThrowLastError(step::kModemStatus);
+  }
+
+  int32_t InputCount() override {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(port_.get(), &errors, &status)) ThrowLastError(step::kCount);
+    return static_cast<int32_t>(status.cbInQue);
+  }
+
+  // Main thread. With the time-outs above the read completes at once, but
+  // the handle is overlapped, so it is started and then collected.
+  int Read(char* buffer, int count) override {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = read_done_.get();
+    ::ResetEvent(read_done_.get());
+    if (!::ReadFile(port_.get(), buffer, static_cast<DWORD>(count), nullptr, &overlapped) &&
+        ::GetLastError() != ERROR_IO_PENDING) {
+      ThrowLastError(step::kRead);
+    }
+    DWORD read = 0;
+    if (!::GetOverlappedResult(port_.get(), &overlapped, &read, TRUE)) {
+      ThrowLastError(step::kReadCompletion);
+    }
+    return static_cast<int>(read);
+  }
+
+  void AbortTransfers() override {
+    if (!::PurgeComm(port_.get(), PURGE_TXABORT | PURGE_RXABORT)) ThrowLastError(step::kAbort);
+  }
+
+  void Stop() noexcept override { ::SetEvent(stop_.get()); }
+
+  // Watcher thread.
+  //
+  // Normally this sleeps in one overlapped WaitCommEvent together with the
+  // stop event, and comes back when the driver reports EV_RXCHAR. Some
+  // drivers do not keep to that: Wine's on a pseudo-terminal completes the
+  // wait at once as aborted with an empty mask, and a driver whose device
+  // has gone fails every wait straight away. Taken at face value either
+  // would spin this thread at full speed, so after such an empty completion
+  // the watcher rests on the stop event for a moment and then looks at the
+  // input queue itself. It reports when the queue holds bytes that were not
+  // there when the last report had been dealt with, so that bytes the
+  // handler leaves unread are not announced over and over.
+  Wake WaitForEvents() override {
+    const DWORD left_over = QueuedBytes();
+    for (;;) {
+      if (::WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return Wake::kStopped;
+      switch (WaitOnce()) {
+        case Outcome::kReceived:
+          return Wake::kReceived;
+        case Outcome::kStopped:
+          return Wake::kStopped;
+        case Outcome::kEmpty:
+          break;
+      }
+      if (::WaitForSingleObject(stop_.get(), kEmptyCompletionBackoffMs) == WAIT_OBJECT_0) {
+        return Wake::kStopped;
+      }
+      const DWORD queued = QueuedBytes();
+      if (queued > 0 && queued != left_over) return Wake::kReceived;
+    }
+  }
+
+  void FinishWatching() noexcept override {
+    ::SetCommMask(port_.get(), 0);
+    ::PurgeComm(port_.get(), PURGE_TXCLEAR | PURGE_RXCLEAR);
+  }
+
+ private:
+  enum class Outcome { kReceived, kStopped, kEmpty };
+
+  Outcome WaitOnce() {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = wait_done_.get();
+    ::ResetEvent(wait_done_.get());
+    DWORD mask = 0;
+    if (!::WaitCommEvent(port_.get(), &mask, &overlapped)) {
+      if (::GetLastError() != ERROR_IO_PENDING) return Outcome::kEmpty;
+      // The stop event first: when both are signalled, stopping wins, so a
+      // steady stream cannot hold off a close.
+      const HANDLE handles[] = {stop_.get(), wait_done_.get()};
+      if (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        CancelWait(overlapped);
+        return Outcome::kStopped;
+      }
+      DWORD ignored = 0;
+      if (!::GetOverlappedResult(port_.get(), &overlapped, &ignored, FALSE)) {
+        return Outcome::kEmpty;
+      }
+    }
+    return (mask & EV_RXCHAR) != 0 ? Outcome::kReceived : Outcome::kEmpty;
+  }
+
+  // The wait still owns `overlapped` and `mask` until it completes, and both
+  // live in WaitOnce's frame: make it complete, then wait until it has.
+  // Clearing the mask completes a pending WaitCommEvent; CancelIoEx is for
+  // drivers that do not.
+  void CancelWait(OVERLAPPED& overlapped) {
+    ::SetCommMask(port_.get(), 0);
+    ::CancelIoEx(port_.get(), &overlapped);
+    DWORD ignored = 0;
+    ::GetOverlappedResult(port_.get(), &overlapped, &ignored, TRUE);
+  }
+
+  // The input queue's length, or 0 when the driver will not tell.
+  DWORD QueuedBytes() {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ::ClearCommError(port_.get(), &errors, &status) ? status.cbInQue : 0;
+  }
+
+  UniqueHandle port_;       // both threads: see Device
+  UniqueHandle stop_;       // set by Stop on any thread, waited on by the watcher
+  UniqueHandle wait_done_;  // watcher thread only
+  UniqueHandle read_done_;  // main thread only
+};
+
+}  // namespace
+
+std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
+  // "\\.\" reaches every COM port, also those above COM9 that the plain
+  // name does not.
+  const std::wstring path = L"\\\\.\\" + std::wstring(port_name.begin(), port_name.end());
+  UniqueHandle port(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  0,  // no sharing: exclusive
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+  if (!port) ThrowLastError(step::kOpen);
+  return std::make_unique<Win32Device>(std::move(port));
+}
+
+int NotOpenErrorCode() {
+  return ERROR_INVALID_HANDLE;
+}
+
+}  // namespace serial
