@@ -1,5 +1,6 @@
 #include "keyboard/x11/x11_keys.h"
 
+#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include "lcl/sysutils.h"

@@ -1,6 +1,7 @@
 #include "keyboard/x11/xkb_keymap.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,11 @@ struct SendKeysCase {
   const char* name;
   std::string text;
   bool caps_lock = false;
-  std::vector<std::pair<char, uint16_t>> mappings = {};  // changes to the US layout
+  std::vector<std::pair<char, uint16_t>> mappings = {};
+
+  // Names the case in test listings instead of dumping its bytes.
+  void PrintTo(const SendKeysCase& c, std::ostream* out) { *out << c.name; }
+  // changes to the US layout
   Events expected = {};
 };
 

@@ -1,0 +1,170 @@
+// The X11 key services for real: text typed with SendKeys into a window of a
+// private Xvfb must arrive there byte for byte, whatever the layout.
+#include "keyboard/x11/x11_keys.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "keyboard/keyboard.h"
+#include "lcl/sysutils.h"
+#include "tests/support/key_recorder.h"
+#include "tests/support/xkb_control.h"
+#include "tests/support/xvfb_environment.h"
+#include "tests/support/xvfb_server.h"
+
+namespace {
+
+const testing::Environment* const kXvfb =
+    testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());
+
+std::string Display() {
+  return getenv("DISPLAY");
+}
+
+// Typed after each text: when it arrives, everything before it has.
+constexpr char kEnd[] = "\x1b";
+
+class X11KeysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::SetXkbLayouts(Display(), "us");
+    test_support::SetCapsLock(Display(), false);
+    recorder_.emplace(Display());
+  }
+
+  // Types the text and what follows it, and returns what the window got
+  // before the end mark.
+  std::string Typed(const std::string& text) {
+    recorder_->Clear();
+    SendKeys(text + kEnd);
+    std::string received = recorder_->WaitForTextEnding(kEnd);
+    if (!received.ends_with(kEnd)) {
+      ADD_FAILURE() << "the end mark never arrived";
+      return received;
+    }
+    received.resize(received.size() - 1);
+    return received;
+  }
+
+  std::optional<test_support::KeyRecorder> recorder_;
+};
+
+struct TypingCase {
+  const char* name;
+  const char* layouts;
+  unsigned group;
+  bool caps_lock;
+  std::string text;
+  std::string expected;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TypingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class X11TypingTest : public X11KeysTest, public testing::WithParamInterface<TypingCase> {};
+
+TEST_P(X11TypingTest, TextArrivesAsTyped) {
+  const TypingCase& c = GetParam();
+  test_support::SetXkbLayouts(Display(), c.layouts);
+  if (c.group != 0) test_support::LockXkbGroup(Display(), c.group);
+  test_support::SetCapsLock(Display(), c.caps_lock);
+
+  EXPECT_EQ(Typed(c.text), c.expected);
+  EXPECT_EQ(test_support::CapsLockOn(Display()), c.caps_lock) << "Caps Lock left as found";
+}
+
+const std::string kAscii = "the quick brown fox jumps over the lazy dog";
+const std::string kCapitals = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+const std::string kDigits = "0123456789";
+const std::string kPunctuation = " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+const std::string kGermanLatin1 = "\xE4\xF6\xFC\xDF\xC4\xD6\xDC\xA7\xB0";  // äöüßÄÖÜ§°
+const std::string kFrenchLatin1 = "\xE9\xE8\xE7\xE0\xF9\xB2\xA3\xB5";      // éèçàù²£µ
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, X11TypingTest,
+    testing::Values(TypingCase{"Lowercase", "us", 0, false, kAscii, kAscii},
+                    TypingCase{"Uppercase", "us", 0, false, kCapitals, kCapitals},
+                    TypingCase{"Digits", "us", 0, false, kDigits, kDigits},
+                    TypingCase{"Punctuation", "us", 0, false, kPunctuation, kPunctuation},
+                    TypingCase{"ControlKeys", "us", 0, false, "a\rb\tc\bd", "a\rb\tc\bd"},
+                    TypingCase{"LineFeedIsReturn", "us", 0, false, "1\r\n2", "1\r\r2"},
+                    TypingCase{"GermanLatin1", "de", 0, false, kGermanLatin1, kGermanLatin1},
+                    TypingCase{"FrenchLatin1", "fr", 0, false, kFrenchLatin1, kFrenchLatin1},
+                    TypingCase{"CapsLockOnMixed", "us", 0, true, "Hello World 42!",
+                               "Hello World 42!"},
+                    TypingCase{"CapsLockOnLatin1", "de", 0, true, "\xE4\xC4x", "\xE4\xC4x"},
+                    TypingCase{"MissingCharacterSkipped", "us", 0, false, "caf\xE9 ok", "caf ok"},
+                    TypingCase{"AltGrOnlyTypesBareKey", "de", 0, false, "a@b\x80",
+                               "aqbe"},  // @ and € sit on q, e
+                    TypingCase{"SecondGroupSkipsLatin", "us,ru", 1, false, "a1b2 c3.", "12 3."}),
+    [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+TEST_F(X11KeysTest, FollowsLayoutChanges) {
+  // y and z swap places between the US and the German layout; a table
+  // that was not rebuilt would type the other letter.
+  struct Step {
+    const char* layouts;
+    unsigned group;
+  };
+  const Step steps[] = {{"us", 0}, {"de", 0}, {"us", 0}, {"us,de", 1}, {"us,de", 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.layouts << " group " << step.group);
+    test_support::SetXkbLayouts(Display(), step.layouts);
+    test_support::LockXkbGroup(Display(), step.group);
+    EXPECT_EQ(Typed("yz"), "yz");
+  }
+}
+
+TEST_F(X11KeysTest, MapsLikeVkKeyScanA) {
+  test_support::SetXkbLayouts(Display(), "de");
+  keyboard::KeyService& keys = keyboard::PlatformKeyService();
+  SendKeys("");  // sees the new layout
+  const struct {
+    char byte;
+    uint16_t mapping;
+  } cases[] = {{'a', 0x0041},  {'A', 0x0141},  {'5', 0x0035},  {'\r', 0x000D},
+               {'\n', 0x020D}, {'\t', 0x0009}, {'\b', 0x0008}, {'\x1b', 0x001B}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<uint16_t>(keys.VkKeyScanA(c.byte)), c.mapping) << int(c.byte);
+  }
+  EXPECT_EQ(static_cast<uint16_t>(keys.VkKeyScanA('@')) >> 8, 6) << "AltGr reads as Ctrl+Alt";
+  EXPECT_EQ(keys.VkKeyScanA('\xE9'), -1) << "no é on a German keyboard";
+}
+
+TEST(X11KeysStartTest, SaysWhyItCannotType) {
+  const std::string display = Display();
+  test_support::XvfbServer without_xtest({"-extension", "XTEST"});
+  struct Case {
+    const char* display;  // nullptr: DISPLAY unset
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "Cannot type: no X display (DISPLAY is not set or the server refuses)"},
+      {":999", "Cannot type: no X display (DISPLAY is not set or the server refuses)"},
+      {without_xtest.DisplayName().c_str(), "Cannot type: the X server has no XTEST extension"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "unset");
+    if (c.display) {
+      setenv("DISPLAY", c.display, 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+    try {
+      keyboard::x11::X11Keys keys;
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+}  // namespace

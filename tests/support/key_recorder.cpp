@@ -1,0 +1,116 @@
+#include "tests/support/key_recorder.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace test_support {
+namespace {
+
+void Focus(Display* display, Window window) {
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+}
+
+}  // namespace
+
+void KeyRecorder::DisplayCloser::operator()(_XDisplay* display) const {
+  XCloseDisplay(display);
+}
+
+KeyRecorder::KeyRecorder(const std::string& display_name)
+    : events_display_(XOpenDisplay(display_name.c_str())),
+      control_display_(XOpenDisplay(display_name.c_str())) {
+  if (!events_display_ || !control_display_) {
+    throw std::runtime_error("KeyRecorder: cannot connect to display " + display_name);
+  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("KeyRecorder: pipe2 failed");
+  stop_read_ = UniqueFd(ends[0]);
+  stop_write_ = UniqueFd(ends[1]);
+
+  Display* display = events_display_.get();
+  const int screen = DefaultScreen(display);
+  window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 80, 0,
+                                BlackPixel(display, screen), WhitePixel(display, screen));
+  XStoreName(display, window_, "key recorder");
+  XSelectInput(display, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  XMapRaised(display, window_);
+  for (XEvent event;
+       XWindowEvent(display, window_, StructureNotifyMask, &event), event.type != MapNotify;) {
+  }
+  Focus(display, window_);
+  thread_ = std::thread([this] { Run(); });
+}
+
+KeyRecorder::~KeyRecorder() {
+  const char stop = 0;
+  static_cast<void>(write(stop_write_.Get(), &stop, 1));
+  thread_.join();
+  XDestroyWindow(events_display_.get(), window_);
+  XSync(events_display_.get(), False);
+}
+
+void KeyRecorder::Run() {
+  Display* display = events_display_.get();
+  pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop_read_.Get(), POLLIN, 0}};
+  while (true) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+      } else if (event.type == KeyPress || event.type == KeyRelease) {
+        char buffer[16];
+        KeySym keysym = NoSymbol;
+        const int length = event.type == KeyPress
+                               ? XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr)
+                               : 0;
+        const std::lock_guard lock(mutex_);
+        text_.append(buffer, static_cast<std::size_t>(length));
+        ++key_events_;
+        arrived_.notify_all();
+      }
+    }
+    if (poll(watched, 2, -1) < 0) continue;
+    if (watched[1].revents != 0) return;
+  }
+}
+
+std::string KeyRecorder::Text() const {
+  const std::lock_guard lock(mutex_);
+  return text_;
+}
+
+std::size_t KeyRecorder::KeyEvents() const {
+  const std::lock_guard lock(mutex_);
+  return key_events_;
+}
+
+std::string KeyRecorder::WaitForTextEnding(std::string_view ending,
+                                           std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  arrived_.wait_for(lock, timeout, [&] { return text_.ends_with(ending); });
+  return text_;
+}
+
+bool KeyRecorder::WaitForKeyEvents(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, timeout, [&] { return key_events_ >= count; });
+}
+
+void KeyRecorder::Clear() {
+  const std::lock_guard lock(mutex_);
+  text_.clear();
+  key_events_ = 0;
+}
+
+void KeyRecorder::TakeFocus() {
+  Focus(control_display_.get(), window_);
+}
+
+}  // namespace test_support
