@@ -60,7 +60,11 @@ void CheckBoxPeer::ShowText(const std::string& utf8) {
 ComboBoxPeer::ComboBoxPeer(TComboBox& box)
     : WidgetPeer(box, box.Style == TComboBoxStyle::csDropDownList
                           ? gtk_combo_box_text_new()
-                          : gtk_combo_box_text_new_with_entry()) {}
+                          : gtk_combo_box_text_new_with_entry()) {
+  // GTK greys out an empty list by itself; here only Enabled decides, so an
+  // enabled empty list still looks enabled and takes the focus.
+  gtk_combo_box_set_button_sensitivity(Box(), GTK_SENSITIVITY_ON);
+}
 
 std::string ComboBoxPeer::Text() const {
   if (!gtk_combo_box_get_has_entry(Box())) {

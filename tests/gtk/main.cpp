@@ -1,0 +1,36 @@
+// The GTK tests run against their own Xvfb, started before GTK sees a
+// display and only when tests run (listing them needs no server).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "xvfb.h"
+
+namespace {
+
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    server_ = std::make_unique<gtk_test::Xvfb>();
+    setenv("DISPLAY", server_->Display().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // No desktop session here: no accessibility bus, settings in memory.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+  }
+  void TearDown() override { server_.reset(); }
+
+ private:
+  std::unique_ptr<gtk_test::Xvfb> server_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // gtest takes ownership of the environment.
+  ::testing::AddGlobalTestEnvironment(std::make_unique<XvfbEnvironment>().release());
+  return RUN_ALL_TESTS();
+}
