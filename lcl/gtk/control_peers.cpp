@@ -29,7 +29,11 @@ void ButtonPeer::OnClicked(GtkButton* /*button*/, gpointer self) {
 
 // ---- edit field: its text is read back as the UTF-8 bytes GTK holds ----
 
-EditPeer::EditPeer(TEdit& edit) : WidgetPeer(edit, gtk_entry_new()) {}
+EditPeer::EditPeer(TEdit& edit) : WidgetPeer(edit, gtk_entry_new()) {
+  // Left alone, an entry is at least 150 pixels wide; the designed width
+  // (the size request) is to decide.
+  gtk_entry_set_width_chars(GTK_ENTRY(Widget()), 1);
+}
 
 std::string EditPeer::Text() const {
   return gtk_entry_get_text(GTK_ENTRY(Widget()));

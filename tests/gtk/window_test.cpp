@@ -81,8 +81,13 @@ TEST_F(WindowTest, ControlsSitAtTheirBoundsInsideTheirParents) {
     ASSERT_TRUE(gtk_widget_translate_coordinates(widget, client, 0, 0, &x, &y)) << c.what;
     EXPECT_EQ(x, c.x) << c.what;
     EXPECT_EQ(y, c.y) << c.what;
-    // Never smaller than designed; a theme may draw a control larger.
-    EXPECT_GE(gtk_widget_get_allocated_width(widget), c.control->Bounds.width) << c.what;
+    // The designed width, except that a label grows to its text; the height
+    // may follow the theme's font and padding, but never shrinks.
+    if (c.control->Kind() == ControlKind::kLabel) {
+      EXPECT_GE(gtk_widget_get_allocated_width(widget), c.control->Bounds.width) << c.what;
+    } else {
+      EXPECT_EQ(gtk_widget_get_allocated_width(widget), c.control->Bounds.width) << c.what;
+    }
     EXPECT_GE(gtk_widget_get_allocated_height(widget), c.control->Bounds.height) << c.what;
   }
 }
