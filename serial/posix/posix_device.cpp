@@ -75,6 +75,13 @@ class PosixDevice final : public Device {
     if (::ioctl(tty_.get(), TIOCMBIC, &lines) != 0 && !LacksModemLines(errno)) {
       ThrowErrno(step::kLineSettings);
     }
+
+    // Every opening starts from an empty input queue, as a freshly opened
+    // handle does on Windows. Whatever is there came in before the line
+    // was set up: at another speed on a real UART, or, on a pseudo-terminal
+    // (whose queue lives as long as its master side), while no one held the
+    // port, including bytes that arrived after an earlier watcher had ended.
+    if (::tcflush(tty_.get(), TCIFLUSH) != 0) ThrowErrno(step::kLineSettings);
   }
 
   // Windows' "return at once with what is there" read time-outs: a read

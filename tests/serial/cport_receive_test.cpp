@@ -166,20 +166,25 @@ TEST_F(ReceiveTest, EachChunkArrivesOnceAfterReopening) {
   }
 }
 
-TEST_F(ReceiveTest, BytesNoAnnouncementReachedAreDiscardedByTheClose) {
+TEST_F(ReceiveTest, TheCloseDiscardsWhatIsLeftAndAReopeningStartsAfresh) {
   PtyFolder folder({"ttyACM0"});
+  FakeLine& line = folder["ttyACM0"];
   TComPort port(nullptr);
   Reception reception;
   reception.read = false;
   reception.Bind(port);
   port.Open();
-  folder["ttyACM0"].Write("stale");
+  line.Write("stale");
   ASSERT_TRUE(ServeUntil([&] { return reception.calls.size() == 1; }));
   port.Close();
+  EXPECT_EQ(line.QueuedForPort(), 0);  // the watcher discarded it on its way out
 
+  // Bytes that come while no one holds the port are not the next opening's.
+  line.Write("between");
+  ASSERT_TRUE(ServeUntil([&] { return line.QueuedForPort() > 0; }));
   reception.read = true;
   port.Open();
-  folder["ttyACM0"].Write("fresh");
+  line.Write("fresh");
   ASSERT_TRUE(ServeUntil([&] { return reception.calls.size() == 2; }));
   EXPECT_EQ(reception.calls[1].bytes, "fresh");
   port.Close();

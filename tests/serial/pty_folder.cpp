@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,8 +25,8 @@ namespace {
 
 }  // namespace
 
-FakeLine::FakeLine(UniqueFd master, std::string slave_path)
-    : master_(std::move(master)), slave_path_(std::move(slave_path)) {}
+FakeLine::FakeLine(UniqueFd master, UniqueFd slave, std::string slave_path)
+    : master_(std::move(master)), slave_(std::move(slave)), slave_path_(std::move(slave_path)) {}
 
 void FakeLine::Write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -61,6 +62,12 @@ void FakeLine::SetSettings(const termios& settings) {
   if (::tcsetattr(master_.get(), TCSANOW, &settings) != 0) Fail("tcsetattr on pty master");
 }
 
+int FakeLine::QueuedForPort() const {
+  int count = 0;
+  if (::ioctl(slave_.get(), FIONREAD, &count) != 0) Fail("FIONREAD on pty slave");
+  return count;
+}
+
 void FakeLine::HangUp() {
   master_.Reset();
 }
@@ -80,10 +87,8 @@ PtyFolder::PtyFolder(const std::vector<std::string>& device_names) {
     // The writer must never hang a test on a full buffer: Write retries.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     const std::string slave_path = ::ttyname(slave);
-    // The slave is only the port's; the test talks through the master.
-    slave_fd.Reset();
     std::filesystem::create_symlink(slave_path, path_ + "/" + name);
-    lines_.emplace(name, FakeLine(std::move(master_fd), slave_path));
+    lines_.emplace(name, FakeLine(std::move(master_fd), std::move(slave_fd), slave_path));
   }
   serial::posix::SetDeviceFolderForTesting(path_);
 }

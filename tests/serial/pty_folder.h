@@ -18,7 +18,7 @@ namespace serial_test {
 // slave side is linked into the folder under a device name.
 class FakeLine {
  public:
-  FakeLine(serial::posix::UniqueFd master, std::string slave_path);
+  FakeLine(serial::posix::UniqueFd master, serial::posix::UniqueFd slave, std::string slave_path);
 
   // Sends bytes to the port, all of them (blocking).
   void Write(std::string_view bytes);
@@ -28,6 +28,8 @@ class FakeLine {
   // master act on its slave).
   termios Settings() const;
   void SetSettings(const termios& settings);
+  // The bytes waiting in the port's input queue, whoever holds the port.
+  int QueuedForPort() const;
   // Closes the master side: the port's tty is hung up, as when a USB
   // adapter is pulled out.
   void HangUp();
@@ -36,6 +38,9 @@ class FakeLine {
 
  private:
   serial::posix::UniqueFd master_;
+  // Held only to look at the port's queue (QueuedForPort): opened before
+  // the port is, so TIOCEXCL does not stand in its way, and it takes no lock.
+  serial::posix::UniqueFd slave_;
   std::string slave_path_;
 };
 
