@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "keyboard/x11/xkb_keymap.h"
 #include "lcl/sysutils.h"
 
 namespace keyboard::x11 {
@@ -20,40 +21,51 @@ DisplayPtr OpenDisplayWithXTest() {
   return display;
 }
 
+// How long typing must pause before its queued events are sent: short
+// against a person's reaction, long against the gap between two events.
+constexpr std::chrono::microseconds kFlushIdle{1000};
+
 }  // namespace
 
 X11Keys::X11Keys()
     : display_(OpenDisplayWithXTest()),
-      layout_watch_(display_.get()),
-      table_(ReadActiveLayout(display_.get())) {}
+      watch_(display_.get()),
+      table_(ReadActiveLayout(display_.get())),
+      flush_(mutex_, display_.get(), kFlushIdle) {}
 
 int16_t X11Keys::GetKeyState(uint8_t virtual_key) {
   if (virtual_key != kVkCapital) return 0;
-  return CapsLockLocked(display_.get()) ? 1 : 0;
+  const std::lock_guard lock(mutex_);
+  // The state comes from XKB's notices. Only after Caps Lock events of our
+  // own does it take a round trip, since their notice may still be on its
+  // way: SendKeys switches Caps Lock back on at the end of a text and must
+  // see that at the start of the next one.
+  if (caps_lock_sent_) {
+    watch_.Query();
+    caps_lock_sent_ = false;
+  }
+  watch_.Poll();
+  return watch_.CapsLockLocked() ? 1 : 0;
 }
 
 int16_t X11Keys::VkKeyScanA(char character) {
-  if (layout_watch_.Changed()) table_ = KeyTable(ReadActiveLayout(display_.get()));
+  const std::lock_guard lock(mutex_);
+  watch_.Poll();
+  if (watch_.TakeLayoutChange()) table_ = KeyTable(ReadActiveLayout(display_.get()));
   return table_.Map(static_cast<uint8_t>(character));
 }
 
 void X11Keys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t flags,
                          uintptr_t /*extra_info*/) {
+  const std::lock_guard lock(mutex_);
   const std::optional<unsigned> keycode = table_.Keycode(virtual_key);
   if (!keycode) return;  // a key this layout does not have
   const bool press = (flags & kKeyEventKeyUp) == 0;
   XTestFakeKeyEvent(display_.get(), *keycode, press ? True : False, CurrentTime);
-  held_.set(virtual_key, press);
-
-  // Xlib only queues the request; it reaches the server when the buffer is
-  // flushed. KeybdEvent cannot see where a text ends, but every text, and
-  // every character in it, ends with all its keys released again, so the
-  // queue is flushed whenever the last held key goes up: the events of a
-  // text arrive when its last key is released at the latest, and always as
-  // whole characters. Flushing after every event instead costs one write()
-  // per event (see bench/keyboard for the figures) and gains nothing, since
-  // nothing could act on half a character anyway.
-  if (!press && held_.none()) XFlush(display_.get());
+  if (virtual_key == kVkCapital) caps_lock_sent_ = true;
+  // Queued in order, with no delay; sent once typing pauses (see
+  // deferred_flush.h for why not after every event or character).
+  flush_.Queued();
 }
 
 }  // namespace keyboard::x11

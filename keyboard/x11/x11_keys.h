@@ -25,14 +25,17 @@
 //
 // The table is built from XKB when the service starts and rebuilt before a
 // lookup whenever the server has announced a new keymap or another group.
+// The Caps Lock state, too, comes from XKB's notices, so typing a text costs
+// no round trip to the server unless Caps Lock had to be toggled.
 #pragma once
 
-#include <bitset>
+#include <mutex>
 
 #include "keyboard/keyboard.h"
+#include "keyboard/x11/deferred_flush.h"
 #include "keyboard/x11/key_table.h"
 #include "keyboard/x11/x_display.h"
-#include "keyboard/x11/xkb_keymap.h"
+#include "keyboard/x11/xkb_watch.h"
 
 namespace keyboard::x11 {
 
@@ -48,10 +51,12 @@ class X11Keys final : public KeyService {
                   uintptr_t extra_info) override;
 
  private:
+  std::mutex mutex_;  // the connection is shared with the flush thread
   DisplayPtr display_;
-  LayoutWatch layout_watch_;
+  XkbWatch watch_;
   KeyTable table_;
-  std::bitset<256> held_;  // virtual keys pressed and not yet released
+  bool caps_lock_sent_ = false;  // a Caps Lock event since the last Query()
+  DeferredFlush flush_;          // last: stops before the connection closes
 };
 
 }  // namespace keyboard::x11

@@ -92,35 +92,4 @@ std::vector<KeyLevel> ReadActiveLayout(Display* display) {
   return levels;
 }
 
-bool CapsLockLocked(Display* display) {
-  XkbStateRec state{};
-  XkbGetState(display, XkbUseCoreKbd, &state);
-  return (state.locked_mods & LockMask) != 0;
-}
-
-LayoutWatch::LayoutWatch(Display* display) : display_(display) {
-  int opcode = 0;
-  int error_base = 0;
-  int major = XkbMajorVersion;
-  int minor = XkbMinorVersion;
-  if (!XkbQueryExtension(display, &opcode, &event_base_, &error_base, &major, &minor)) {
-    throw Exception("Cannot type: the X server has no XKEYBOARD extension");
-  }
-  const unsigned long layout_events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
-  XkbSelectEvents(display, XkbUseCoreKbd, layout_events, layout_events);
-  XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
-                        XkbGroupStateMask);
-}
-
-bool LayoutWatch::Changed() {
-  // Only XKB events are selected on this connection, and only layout ones.
-  bool changed = false;
-  while (XEventsQueued(display_, QueuedAfterReading) > 0) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    if (event.type == event_base_) changed = true;
-  }
-  return changed;
-}
-
 }  // namespace keyboard::x11

@@ -1,0 +1,172 @@
+// How fast SendKeys types through the X11 backend, against the fastest that
+// the same key events can go through XTest at all.
+//
+// A private Xvfb runs a recorder window that has the focus. Each round types
+// the same text, in scanner-sized chunks, several ways, and times each until
+// the recorder has received every key event:
+//   - SendKeys: the x11 backend, one SendKeys call per chunk;
+//   - floor: a bare loop of XTestFakeKeyEvent calls, flushed at the end;
+//   - the same loop flushed after every chunk, every character, every event,
+//     to show what the backend's flushing policy is up against.
+// Rounds are interleaved so that a busy machine slows all alike; the median
+// of the rounds is printed as key events per second.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "keyboard/keyboard.h"
+#include "tests/support/key_recorder.h"
+#include "tests/support/xvfb_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunk = 32;  // bytes per SendKeys call, like one scan
+constexpr std::size_t kChunks = 600;
+constexpr int kRounds = 7;
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+struct KeyEvent {
+  unsigned keycode;
+  bool press;
+};
+
+std::vector<std::string> Chunks() {
+  const std::string pattern = "Scan 4006381333931 Lot-42/B x7 {ok}; ";
+  std::vector<std::string> chunks;
+  std::string all;
+  while (all.size() < kChunk * kChunks) all += pattern;
+  for (std::size_t i = 0; i < kChunks; ++i) chunks.push_back(all.substr(i * kChunk, kChunk));
+  return chunks;
+}
+
+// The events SendKeys produces for the text under a US layout: the key,
+// wrapped in Shift when the key's first level is not the character.
+std::vector<KeyEvent> XTestEvents(Display* display, const std::vector<std::string>& chunks) {
+  const unsigned shift = XKeysymToKeycode(display, XK_Shift_L);
+  std::vector<KeyEvent> events;
+  for (const std::string& chunk : chunks) {
+    for (const char byte : chunk) {
+      const KeySym keysym = static_cast<unsigned char>(byte);
+      const unsigned keycode = XKeysymToKeycode(display, keysym);
+      const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
+      if (shifted) events.push_back({shift, true});
+      events.push_back({keycode, true});
+      events.push_back({keycode, false});
+      if (shifted) events.push_back({shift, false});
+    }
+  }
+  return events;
+}
+
+// For each event of XTestEvents(), whether it is the last of its chunk.
+std::vector<bool> ChunkEnds(Display* display, const std::vector<std::string>& chunks) {
+  std::vector<bool> ends;
+  for (const std::string& chunk : chunks) {
+    const std::size_t events = XTestEvents(display, {chunk}).size();
+    for (std::size_t i = 0; i < events; ++i) ends.push_back(i + 1 == events);
+  }
+  return ends;
+}
+
+// Seconds from the start of `inject` until the recorder has every event.
+double Measure(test_support::KeyRecorder& recorder, std::size_t events,
+               const std::function<void()>& inject) {
+  recorder.Clear();
+  const auto start = Clock::now();
+  inject();
+  if (!recorder.WaitForKeyEvents(events, std::chrono::seconds(30))) {
+    std::fprintf(stderr, "only %zu of %zu key events arrived\n", recorder.KeyEvents(), events);
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const test_support::XvfbServer server;
+  setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  test_support::KeyRecorder recorder(server.DisplayName());
+  const DisplayPtr floor_display(XOpenDisplay(server.DisplayName().c_str()));
+  Display* display = floor_display.get();
+
+  const std::vector<std::string> chunks = Chunks();
+  const std::vector<KeyEvent> events = XTestEvents(display, chunks);
+
+  const auto send_keys = [&] {
+    for (const std::string& chunk : chunks) SendKeys(chunk);
+  };
+  // `flush_after(i)`: whether to flush after event i.
+  const auto xtest_loop = [&](const std::function<bool(std::size_t)>& flush_after) {
+    return [&, flush_after] {
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        XTestFakeKeyEvent(display, events[i].keycode, events[i].press ? True : False, CurrentTime);
+        if (flush_after(i)) XFlush(display);
+      }
+      XFlush(display);
+    };
+  };
+  const std::vector<bool> chunk_ends = ChunkEnds(display, chunks);
+  const unsigned shift = XKeysymToKeycode(display, XK_Shift_L);
+
+  // Sanity and warm-up: the backend types what the recorder should see.
+  recorder.Clear();
+  SendKeys(chunks[0] + "\x1b");
+  if (recorder.WaitForTextEnding("\x1b") != chunks[0] + "\x1b") {
+    std::fprintf(stderr, "the recorder did not receive the text\n");
+    return 1;
+  }
+
+  struct Series {
+    const char* name;
+    std::function<void()> inject;
+    std::vector<double> seconds;
+  };
+  Series series[] = {
+      {"SendKeys (x11 backend)", send_keys, {}},
+      {"XTest loop (floor)", xtest_loop([](std::size_t) { return false; }), {}},
+      {"XTest, flush per chunk", xtest_loop([&](std::size_t i) { return chunk_ends[i]; }), {}},
+      {"XTest, flush per char",
+       xtest_loop([&](std::size_t i) {
+         return !events[i].press && (events[i].keycode == shift || i + 1 == events.size() ||
+                                     events[i + 1].keycode != shift || events[i + 1].press);
+       }),
+       {}},
+      {"XTest, flush per event", xtest_loop([](std::size_t) { return true; }), {}},
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    for (Series& s : series) s.seconds.push_back(Measure(recorder, events.size(), s.inject));
+  }
+
+  std::printf("%zu key events per run (%zu chunks of %zu bytes), median of %d runs\n",
+              events.size(), kChunks, kChunk, kRounds);
+  std::vector<double> rates;
+  for (const Series& s : series) rates.push_back(events.size() / Median(s.seconds));
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    std::printf("  %-26s %9.0f key events/s  %4.0f%% of floor\n", series[i].name, rates[i],
+                100 * rates[i] / rates[1]);
+  }
+  std::printf("SendKeys / floor: %.2f (goal: at least 0.80)\n", rates[0] / rates[1]);
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "keyboard/x11/xkb_watch.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include "lcl/sysutils.h"
+
+namespace keyboard::x11 {
+
+XkbWatch::XkbWatch(Display* display) : display_(display) {
+  int opcode = 0;
+  int error_base = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display, &opcode, &event_base_, &error_base, &major, &minor)) {
+    throw Exception("Cannot type: the X server has no XKEYBOARD extension");
+  }
+  const unsigned long layout_events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+  XkbSelectEvents(display, XkbUseCoreKbd, layout_events, layout_events);
+  const unsigned long state_changes = XkbGroupStateMask | XkbModifierLockMask;
+  XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, state_changes, state_changes);
+  Query();
+}
+
+void XkbWatch::Poll() {
+  // Only XKB events are selected on this connection.
+  while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type != event_base_) continue;
+    const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+    if (xkb.any.xkb_type != XkbStateNotify) {
+      layout_changed_ = true;
+      continue;
+    }
+    if (xkb.state.changed & XkbGroupStateMask) layout_changed_ = true;
+    // A notice carries the number of this connection's last request that the
+    // server had carried out when it was sent; one older than the last
+    // Query() tells nothing new.
+    if ((xkb.state.changed & XkbModifierLockMask) && xkb.state.serial >= query_serial_) {
+      caps_lock_locked_ = (xkb.state.locked_mods & LockMask) != 0;
+    }
+  }
+}
+
+void XkbWatch::Query() {
+  query_serial_ = NextRequest(display_);
+  XkbStateRec state{};
+  XkbGetState(display_, XkbUseCoreKbd, &state);
+  caps_lock_locked_ = (state.locked_mods & LockMask) != 0;
+}
+
+bool XkbWatch::TakeLayoutChange() {
+  const bool changed = layout_changed_;
+  layout_changed_ = false;
+  return changed;
+}
+
+}  // namespace keyboard::x11

@@ -1,0 +1,36 @@
+// Follows the keyboard state that typing depends on, from the notices the X
+// keyboard extension sends, so that asking costs no round trip to the server.
+#pragma once
+
+#include "keyboard/x11/x_display.h"
+
+namespace keyboard::x11 {
+
+class XkbWatch {
+ public:
+  // Asks for notices of a new keyboard or keymap, of another active group and
+  // of changes to the locked modifiers, and reads the state once. Throws
+  // Exception when the server has no XKEYBOARD extension.
+  explicit XkbWatch(_XDisplay* display);
+
+  // Takes the notices that have arrived so far, without waiting.
+  void Poll();
+  // Reads the state from the server (a round trip): needed when this
+  // connection has itself sent something that changes it, as the notice of
+  // that change may not have arrived yet.
+  void Query();
+
+  // Whether the layout changed since the last call.
+  bool TakeLayoutChange();
+  // Caps Lock locked (toggled on), as of the last Poll() or Query().
+  bool CapsLockLocked() const { return caps_lock_locked_; }
+
+ private:
+  _XDisplay* display_;
+  int event_base_ = 0;
+  bool layout_changed_ = false;
+  bool caps_lock_locked_ = false;
+  unsigned long query_serial_ = 0;  // request number of the last Query()
+};
+
+}  // namespace keyboard::x11
