@@ -1,0 +1,22 @@
+// The cases the driver runs against the program, each on its own start of
+// it. The Linux side maps COM names to pseudo-terminals before each case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check.h"
+
+namespace driver {
+
+struct CaseArguments {
+  std::string program;             // path of the .exe
+  std::vector<std::string> ports;  // names the program should list
+  std::string partner;             // far end of the first port's null modem
+  std::string screenshot;          // where to keep a picture, if anywhere
+};
+
+// Runs the case named `name`; false if there is no such case.
+bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks);
+
+}  // namespace driver

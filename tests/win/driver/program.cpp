@@ -1,0 +1,41 @@
+#include "program.h"
+
+#include <stdexcept>
+
+#include "text.h"
+
+namespace driver {
+
+Program::Program(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  title_ = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  title_ = title_.substr(0, title_.rfind('.'));
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+
+  std::wstring command_line = L"\"" + Wide(path) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(Wide(path).c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      Wide(folder).c_str(), &startup, &info)) {
+    throw std::runtime_error("cannot start " + path);
+  }
+  process_ = Handle(info.hProcess);
+  CloseHandle(info.hThread);
+}
+
+Program::~Program() {
+  if (!WaitForExit(0)) {
+    TerminateProcess(process_.get(), 99);
+    WaitForSingleObject(process_.get(), 5000);
+  }
+}
+
+std::optional<DWORD> Program::WaitForExit(DWORD milliseconds) {
+  if (WaitForSingleObject(process_.get(), milliseconds) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+}  // namespace driver

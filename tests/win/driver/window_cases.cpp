@@ -1,0 +1,273 @@
+// Cases that work the program's window as a user would.
+#include <optional>
+
+#include "cases.h"
+#include "program.h"
+#include "screenshot.h"
+#include "serial_end.h"
+#include "text.h"
+#include "typing_target.h"
+#include "wait.h"
+#include "window_view.h"
+
+namespace driver {
+
+namespace {
+
+constexpr char kCaption[] = "Режим клавиатуры COM сканера";
+
+// Enabled states of the controls, in the order of the window's table.
+struct States {
+  bool ports, open, close, prefix, postfix, delay, crlf;
+};
+constexpr States kPortsFound{true, true, false, true, true, true, true};
+constexpr States kNoPortFound{false, false, false, false, false, true, true};
+constexpr States kPortOpen{true, false, true, true, true, true, true};
+constexpr States kPortClosed = kPortsFound;
+
+struct StateRow {
+  const char* name;
+  HWND control;
+  bool enabled;
+};
+
+std::vector<StateRow> StateRows(const WedgeWindow& w, const States& expected) {
+  return {{"port list", w.ports, expected.ports},   {"Открыть", w.open, expected.open},
+          {"Закрыть", w.close, expected.close},     {"prefix", w.prefix, expected.prefix},
+          {"postfix", w.postfix, expected.postfix}, {"pause", w.delay, expected.delay},
+          {"check box", w.crlf, expected.crlf}};
+}
+
+// A handler switches its controls one after the other: waits until all of
+// them show the situation, then reports each one that does not.
+void CheckStates(const WedgeWindow& w, const States& expected, const std::string& situation,
+                 Checks& checks) {
+  const std::vector<StateRow> rows = StateRows(w, expected);
+  WaitFor([&] {
+    for (const StateRow& row : rows) {
+      if (EnabledOf(row.control) != row.enabled) return false;
+    }
+    return true;
+  });
+  for (const StateRow& row : rows) {
+    checks.Check(EnabledOf(row.control) == row.enabled,
+                 situation + ": " + row.name + (row.enabled ? " enabled" : " disabled"));
+  }
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string joined;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : ",") + item;
+  return "[" + joined + "]";
+}
+
+// One start of the program, up to the end of its port scan.
+struct Session {
+  Program program;
+  WedgeWindow window;
+
+  Session(const std::string& path, Checks& checks) : program(path) {
+    std::optional<WedgeWindow> found = WedgeWindow::Find(kCaption);
+    checks.Require(found.has_value(), "window found by its caption");
+    window = *found;
+    checks.Require(window.ports && window.open && window.close && window.crlf && window.prefix &&
+                       window.status && window.credit,
+                   "every control found");
+    // The scan is over when the list or the prefix field changes its state.
+    checks.Require(WaitFor([&] { return EnabledOf(window.ports) || !EnabledOf(window.prefix); }),
+                   "port scan over");
+  }
+
+  // Closes the window with its close button's message; the program must end
+  // with exit code 0.
+  void CloseWindow(Checks& checks) {
+    PostMessageW(window.window, WM_CLOSE, 0, 0);
+    const std::optional<DWORD> code = program.WaitForExit(20000);
+    checks.Check(code.has_value(), "the program ends when its window is closed");
+    if (code) checks.Check(*code == 0, "exit code 0, got " + std::to_string(*code));
+  }
+};
+
+// Waits for the text field to read `expected`; reports what it read.
+void ExpectTyped(const TypingTarget& target, const std::string& expected, const std::string& what,
+                 Checks& checks) {
+  WaitFor([&] { return target.Typed() == expected; }, std::chrono::seconds(15));
+  checks.Check(target.Typed() == expected,
+               what + ": typed " + Visible(target.Typed()) + ", expected " + Visible(expected));
+}
+
+void StartUp(const CaseArguments& arguments, Checks& checks) {
+  Session session(arguments.program, checks);
+  const WedgeWindow& w = session.window;
+  CheckStates(w, kPortsFound, "ports found", checks);
+  checks.Check(w.Items() == arguments.ports,
+               "port list " + Joined(w.Items()) + ", expected " + Joined(arguments.ports));
+  checks.Check(w.Selection() == 0 && TextOf(w.ports) == arguments.ports.front(),
+               "first port selected");
+  const struct {
+    const char* name;
+    HWND control;
+    const char* text;
+  } texts[] = {{"prefix", w.prefix, ""},
+               {"postfix", w.postfix, ""},
+               {"pause", w.delay, "1000"},
+               {"status line", w.status, ""},
+               {"credit", w.credit, "tervolin"}};
+  for (const auto& row : texts) {
+    checks.Check(TextOf(row.control) == row.text,
+                 std::string(row.name) + " reads " + Visible(TextOf(row.control)));
+  }
+  checks.Check(!w.Ticked(), "check box not ticked");
+  if (!arguments.screenshot.empty()) {
+    Pump(std::chrono::milliseconds(300));  // let every control paint
+    checks.Check(SaveScreenshot(w.window, arguments.screenshot), "screenshot written");
+  }
+  session.CloseWindow(checks);
+}
+
+void NoPort(const CaseArguments& arguments, Checks& checks) {
+  Session session(arguments.program, checks);
+  checks.Check(session.window.Items().empty() && TextOf(session.window.ports).empty(),
+               "port list empty: " + Joined(session.window.Items()));
+  CheckStates(session.window, kNoPortFound, "no port found", checks);
+  session.CloseWindow(checks);
+}
+
+void OpenPort(Session& session, Checks& checks) {
+  Press(session.window.open);
+  CheckStates(session.window, kPortOpen, "port open", checks);
+}
+
+void Scan(const CaseArguments& arguments, Checks& checks) {
+  // Held before the start, so the port scan does not list the far end.
+  SerialEnd scanner(arguments.partner);
+  checks.Require(scanner.Opened(), "far end " + arguments.partner + " opens");
+  Session session(arguments.program, checks);
+  WedgeWindow& w = session.window;
+  CheckStates(w, kPortsFound, "ports found", checks);
+  checks.Check(w.Items() == arguments.ports, "port list " + Joined(w.Items()));
+  SetTextOf(w.prefix, "<");
+  SetTextOf(w.postfix, ">");
+  SetTextOf(w.delay, "1500");
+  OpenPort(session, checks);
+
+  TypingTarget target;
+  checks.Require(target.Focus(), "the driver's text field has the focus");
+  // The first chunk starts a scan; the second comes within the pause and is
+  // typed without a prefix; the postfix ends the scan after the pause.
+  checks.Require(scanner.Send("abc"), "scan sent");
+  ExpectTyped(target, "<abc", "first chunk with the prefix", checks);
+  checks.Require(scanner.Send("12"), "second chunk sent");
+  ExpectTyped(target, "<abc12>", "second chunk, then the postfix", checks);
+
+  // With the check box ticked, a chunk loses its line end.
+  Press(w.crlf);
+  checks.Check(WaitFor([&] { return w.Ticked(); }), "check box ticked");
+  checks.Require(target.Focus(), "the driver's text field has the focus again");
+  target.Clear();
+  checks.Require(scanner.Send("X\r\n"), "scan with a line end sent");
+  ExpectTyped(target, "<X>", "line end removed", checks);
+
+  Press(w.close);
+  CheckStates(w, kPortClosed, "port closed", checks);
+  session.CloseWindow(checks);
+}
+
+void BusyPort(const CaseArguments& arguments, Checks& checks) {
+  Session session(arguments.program, checks);
+  const std::string port = arguments.ports.front();
+  CheckStates(session.window, kPortsFound, "ports found", checks);
+  checks.Require(TextOf(session.window.ports) == port, port + " selected");
+  SerialEnd other_opener(port);
+  checks.Require(other_opener.Opened(), "another opener holds " + port);
+  Press(session.window.open);
+  const std::optional<MessageBoxView> box = MessageBoxView::Find(session.program.Title());
+  checks.Require(box.has_value(), "message box captioned " + session.program.Title());
+  checks.Check(box->text == "Невозможно открыть порт " + port, "box reads " + Visible(box->text));
+  box->PressOk();
+  checks.Check(WaitFor([&] { return !IsWindow(box->box); }), "OK dismisses the box");
+  CheckStates(session.window, kPortsFound, "opening failed", checks);
+  session.CloseWindow(checks);
+}
+
+// Also run on a renamed copy of the program: the caption of the box follows
+// the file name.
+void BadPause(const CaseArguments& arguments, Checks& checks) {
+  Session session(arguments.program, checks);
+  CheckStates(session.window, kPortsFound, "ports found", checks);
+  SetTextOf(session.window.delay, "abc");
+  Press(session.window.open);
+  const std::optional<MessageBoxView> box = MessageBoxView::Find(session.program.Title());
+  checks.Require(box.has_value(), "error box captioned " + session.program.Title());
+  const std::string expected = "\"abc\" is an invalid integer.";
+  checks.Check(box->text.rfind(expected, 0) == 0, "box reads " + Visible(box->text));
+  box->PressOk();
+  checks.Check(WaitFor([&] { return !IsWindow(box->box); }), "OK dismisses the box");
+  CheckStates(session.window, kPortsFound, "pause not a whole number", checks);
+  session.CloseWindow(checks);
+}
+
+// A copy of the program under another name, removed again afterwards.
+class RenamedCopy {
+ public:
+  RenamedCopy(const std::string& program, const std::string& name) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    path_ = Utf8(folder) + name;
+    made_ = CopyFileW(Wide(program).c_str(), Wide(path_).c_str(), FALSE) != FALSE;
+  }
+  ~RenamedCopy() { DeleteFileW(Wide(path_).c_str()); }
+  bool Made() const { return made_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool made_;
+};
+
+// The title, and with it the caption of every box, is the file's name.
+void Renamed(const CaseArguments& arguments, Checks& checks) {
+  const RenamedCopy copy(arguments.program, "копия сканера.exe");
+  checks.Require(copy.Made(), "renamed copy " + copy.Path());
+  CaseArguments renamed = arguments;
+  renamed.program = copy.Path();
+  BadPause(renamed, checks);
+}
+
+void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
+  Session session(arguments.program, checks);
+  CheckStates(session.window, kPortsFound, "ports found", checks);
+  OpenPort(session, checks);
+  session.CloseWindow(checks);
+  SerialEnd after(arguments.ports.front());
+  checks.Check(after.Opened(), arguments.ports.front() + " is free after the program's end");
+}
+
+}  // namespace
+
+void VersionCase(const CaseArguments& arguments, Checks& checks);
+
+bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
+  const struct {
+    const char* name;
+    void (*run)(const CaseArguments&, Checks&);
+  } cases[] = {{"startup", StartUp},
+               {"noport", NoPort},
+               {"scan", Scan},
+               {"busy", BusyPort},
+               {"badpause", BadPause},
+               {"renamed", Renamed},
+               {"closeopen", CloseWhileOpen},
+               {"version", VersionCase}};
+  for (const auto& c : cases) {
+    if (name != c.name) continue;
+    try {
+      c.run(arguments, checks);
+    } catch (const CaseAborted&) {
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace driver

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs one Wine case: maps COM names to pseudo-terminals, starts a private
+# Xvfb and runs a Windows test program under Wine in the shared prefix.
+#
+# usage: run_case.sh <prefix> <work dir> <preload library> <ports> <exe> [args...]
+#   <ports>  COM names to map, separated by spaces; "COM3:COM4" maps the two
+#            ends of one null-modem pair, "COM2" one end whose partner stays
+#            unmapped. Every other COM1..COM16 is mapped to nothing, so that
+#            no COM name reaches a real device.
+#   <exe>    the Windows program to run (a Linux path); the arguments follow.
+#            Arguments of the form @path or key=@path are passed with the
+#            path as a Windows path (Z:). A key=@file.bmp that the program
+#            wrote is converted to file.png.
+set -euo pipefail
+prefix=$1 work=$2 preload=$3 ports=$4 exe=$5
+shift 5
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+export LD_PRELOAD=$preload
+
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+pids=()
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+wineserver -k 2>/dev/null || true
+rm -rf "$work"
+mkdir -p "$work/pty"
+
+# Null-modem pairs of pseudo-terminals.
+declare -A mapped=()
+for pair in $ports; do
+  a=${pair%%:*}
+  b=${pair#*:}
+  [[ $b == "$pair" ]] && b="$a-far"
+  socat "pty,raw,echo=0,link=$work/pty/$a" "pty,raw,echo=0,link=$work/pty/$b" &
+  pids+=($!)
+  mapped[$a]=$work/pty/$a
+  [[ $b != "$a-far" ]] && mapped[$b]=$work/pty/$b
+done
+for name in "${!mapped[@]}"; do
+  for _ in $(seq 100); do [[ -e ${mapped[$name]} ]] && break; sleep 0.05; done
+  [[ -e ${mapped[$name]} ]] || { echo "no pseudo-terminal for $name"; exit 1; }
+done
+
+{
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
+  for n in $(seq 1 16); do printf '"COM%d"="%s"\n' "$n" "${mapped[COM$n]:-}"; done
+  # Wine draws the window frame itself: there is no window manager.
+  printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Decorated"="N"\n'
+} >"$work/ports.reg"
+
+# A private X server on a free display, which it names through a pipe.
+mkfifo "$work/display"
+exec 3<>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 30 -u 3 display_number
+export DISPLAY=:$display_number
+
+wine regedit /S "$(windows_path "$work/ports.reg")"
+# The port mapping is read when Wine starts up again.
+wineserver -k
+wineserver -w
+
+arguments=()
+for argument in "$@"; do
+  if [[ $argument == *=@* ]]; then
+    arguments+=("${argument%%=@*}=$(windows_path "${argument#*=@}")")
+  elif [[ $argument == @* ]]; then
+    arguments+=("$(windows_path "${argument#@}")")
+  else
+    arguments+=("$argument")
+  fi
+done
+wine "$exe" "${arguments[@]}"
+
+# Pictures the program wrote are kept as PNG too.
+for argument in "$@"; do
+  picture=${argument#*=@}
+  if [[ $argument == *=@*.bmp && -f $picture ]] && command -v convert >/dev/null; then
+    convert "$picture" "${picture%.bmp}.png"
+  fi
+done
