@@ -21,9 +21,10 @@ constexpr DWORD kQueueSize = 1024;
 // and some drivers refuse a mask that asks for modem-line events their
 // hardware cannot report.
 constexpr DWORD kWatchedEvents = EV_RXCHAR;
-// How long the watcher rests after a wait that came back with nothing; see
-// WaitForEvents.
-constexpr DWORD kEmptyCompletionBackoffMs = 20;
+// For drivers whose waits come back empty; see WaitForEvents. The interval
+// is short enough that a scan is typed without a noticeable delay.
+constexpr DWORD kQueueLookIntervalMs = 20;
+constexpr int kEmptyCompletionsBeforeLookingOnly = 3;
 
 UniqueHandle NewManualResetEvent() {
   UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -83,9 +84,15 @@ class Win32Device final : public Device {
   // there is nothing to report here.
   void StartWatching() override { ::SetCommMask(port_.get(), kWatchedEvents); }
 
+  // A port without modem lines (Wine's on a pseudo-terminal, some virtual
+  // COM drivers) answers ERROR_NOT_SUPPORTED. The states are only read and
+  // dropped, so having none is as good as reading them; failing here would
+  // leave the port open yet reported as not opened.
   void ReadModemStatus() override {
     DWORD lines = 0;
-    if (!::GetCommModemStatus(port_.get(), &lines)) ThrowLastError(step::kModemStatus);
+    if (!::GetCommModemStatus(port_.get(), &lines) && ::GetLastError() != ERROR_NOT_SUPPORTED) {
+      ThrowLastError(step::kModemStatus);
+    }
   }
 
   int32_t InputCount() override {
@@ -122,27 +129,40 @@ class Win32Device final : public Device {
   //
   // Normally this sleeps in one overlapped WaitCommEvent together with the
   // stop event, and comes back when the driver reports EV_RXCHAR. Some
-  // drivers do not keep to that: Wine's on a pseudo-terminal completes the
-  // wait at once as aborted with an empty mask, and a driver whose device
-  // has gone fails every wait straight away. Taken at face value either
-  // would spin this thread at full speed, so after such an empty completion
-  // the watcher rests on the stop event for a moment and then looks at the
-  // input queue itself. It reports when the queue holds bytes that were not
+  // drivers do not keep to that. Wine's, on a pseudo-terminal, completes
+  // every wait after a few milliseconds as aborted with an empty mask, and
+  // burns CPU while the wait is pending (about 15% of a core when waits are
+  // reissued back to back); a driver whose device has gone fails every wait
+  // at once. Taken at face value either would spin this thread. So after an
+  // empty completion the watcher rests on the stop event for a moment and
+  // then looks at the input queue itself; and once a few waits in a row
+  // have come back empty, it stops asking the driver for events for the
+  // rest of this opening and only looks at the queue every so often, which
+  // costs next to nothing. With a driver that reports events properly none
+  // of this happens and nothing polls.
+  //
+  // When looking at the queue itself, it reports only bytes that were not
   // there when the last report had been dealt with, so that bytes the
   // handler leaves unread are not announced over and over.
   Wake WaitForEvents() override {
     const DWORD left_over = QueuedBytes();
     for (;;) {
       if (::WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return Wake::kStopped;
-      switch (WaitOnce()) {
-        case Outcome::kReceived:
-          return Wake::kReceived;
-        case Outcome::kStopped:
-          return Wake::kStopped;
-        case Outcome::kEmpty:
-          break;
+      if (driver_reports_events_) {
+        switch (WaitOnce()) {
+          case Outcome::kReceived:
+            empty_in_a_row_ = 0;
+            return Wake::kReceived;
+          case Outcome::kStopped:
+            return Wake::kStopped;
+          case Outcome::kEmpty:
+            if (++empty_in_a_row_ >= kEmptyCompletionsBeforeLookingOnly) {
+              driver_reports_events_ = false;
+            }
+            break;
+        }
       }
-      if (::WaitForSingleObject(stop_.get(), kEmptyCompletionBackoffMs) == WAIT_OBJECT_0) {
+      if (::WaitForSingleObject(stop_.get(), kQueueLookIntervalMs) == WAIT_OBJECT_0) {
         return Wake::kStopped;
       }
       const DWORD queued = QueuedBytes();
@@ -202,6 +222,9 @@ class Win32Device final : public Device {
   UniqueHandle stop_;       // set by Stop on any thread, waited on by the watcher
   UniqueHandle wait_done_;  // watcher thread only
   UniqueHandle read_done_;  // main thread only
+  // Watcher thread only: whether WaitCommEvent is still worth calling.
+  int empty_in_a_row_ = 0;
+  bool driver_reports_events_ = true;
 };
 
 }  // namespace
