@@ -3,9 +3,10 @@
 // Xlib queues requests and writes them when told to (or when its buffer is
 // full). Each write wakes the X server, which then handles the few requests
 // it finds and passes the resulting events on to the focused client, so many
-// small writes cost far more than their syscalls: flushing after every
-// character of a text halves the throughput of typing (bench/keyboard). The
-// key services cannot see where a text ends, so a helper thread flushes once
+// small writes cost far more than their syscalls: on a busy two-core machine
+// an XTest loop flushed after every character ran at 50-60% of the same loop
+// flushed once, and after every event at 45-65% (bench/keyboard). The key
+// services cannot see where a text ends, so a helper thread flushes once
 // nothing new has been queued for a short while: a text goes out in large
 // writes and still reaches the server within two idle periods of its last
 // event.
