@@ -149,6 +149,36 @@ TEST_F(ReceiveTest, ClosingWhileDataStreamsNeverDeadlocks) {
   EXPECT_EQ(reception.calls.size(), after_close);
 }
 
+// The port scan opens and closes a probe of its own on another thread; its
+// hand-offs still land on the main thread, which must be free to serve them
+// while the probe's close waits.
+TEST_F(ReceiveTest, AComponentOnAnotherThreadClosesWhileTheMainThreadServes) {
+  PtyFolder folder({"ttyACM0"});
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::thread prober([&] {
+    for (int round = 0; round < 50; ++round) {
+      try {
+        TComPort probe(nullptr);
+        probe.Open();
+        folder["ttyACM0"].Write("noise");
+        // Let the watcher announce it, so that the close meets a hand-off.
+        std::this_thread::sleep_for(2ms);
+        probe.Close();
+        if (probe.Connected()) ++failures;
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    }
+    done = true;
+    Application->WakeWaiters();
+  });
+  const bool finished = ServeUntil([&] { return done.load(); }, 30s);
+  prober.join();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(failures.load(), 0);
+}
+
 TEST_F(ReceiveTest, EachChunkArrivesOnceAfterReopening) {
   PtyFolder folder({"ttyACM0"});
   TComPort port(nullptr);
