@@ -296,9 +296,8 @@ void CheckHandOffs() {
     if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
     box_pressed = box != nullptr;
   });
-  // Show the box only once the thread waits for the main thread, so that
-  // nothing but the box's loop can serve it.
-  Sleep(50);
+  // The main thread dispatches nothing between here and the box, so only
+  // the box's own loop can serve the hand-off.
   Application->MessageBox("Проверка");
   during_box.join();
   Check(served == 2 && box_pressed, "hand-off served while a message box is shown");

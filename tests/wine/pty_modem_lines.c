@@ -70,16 +70,16 @@ static mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
 }
 
-#define FORWARD_OPEN(name, ...)                      \
-  int (*real)() = (int (*)())dlsym(RTLD_NEXT, name); \
-  return Claim(path, real(__VA_ARGS__))
+typedef int (*OpenFunction)(const char*, int, ...);
+typedef int (*OpenAtFunction)(int, const char*, int, ...);
 
 int open(const char* path, int flags, ...) {
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  FORWARD_OPEN("open", path, flags, mode);
+  const OpenFunction real_open = (OpenFunction)dlsym(RTLD_NEXT, "open");
+  return Claim(path, real_open(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...) {
@@ -87,7 +87,8 @@ int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  FORWARD_OPEN("open64", path, flags, mode);
+  const OpenFunction real_open = (OpenFunction)dlsym(RTLD_NEXT, "open64");
+  return Claim(path, real_open(path, flags, mode));
 }
 
 int openat(int directory, const char* path, int flags, ...) {
@@ -95,7 +96,8 @@ int openat(int directory, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  FORWARD_OPEN("openat", directory, path, flags, mode);
+  const OpenAtFunction real_openat = (OpenAtFunction)dlsym(RTLD_NEXT, "openat");
+  return Claim(path, real_openat(directory, path, flags, mode));
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
@@ -103,5 +105,6 @@ int openat64(int directory, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  FORWARD_OPEN("openat64", directory, path, flags, mode);
+  const OpenAtFunction real_openat = (OpenAtFunction)dlsym(RTLD_NEXT, "openat64");
+  return Claim(path, real_openat(directory, path, flags, mode));
 }

@@ -148,7 +148,7 @@ void Scan(const CaseArguments& arguments, Checks& checks) {
   checks.Check(w.Items() == arguments.ports, "port list " + Joined(w.Items()));
   SetTextOf(w.prefix, "<");
   SetTextOf(w.postfix, ">");
-  SetTextOf(w.delay, "1500");
+  SetTextOf(w.delay, "3000");  // ample time to send the second chunk
   OpenPort(session, checks);
 
   TypingTarget target;
