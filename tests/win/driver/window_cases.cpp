@@ -96,6 +96,39 @@ void ExpectTyped(const TypingTarget& target, const std::string& expected, const 
                what + ": typed " + Visible(target.Typed()) + ", expected " + Visible(expected));
 }
 
+// Designed place and client size; fixed single border that can be
+// minimised only. (The icon is looked at in the file and by the widgetset
+// check: Wine refuses WM_GETICON from another process.)
+void CheckFrame(const WedgeWindow& w, Checks& checks) {
+  RECT client{}, outer{};
+  GetClientRect(w.window, &client);
+  GetWindowRect(w.window, &outer);
+  checks.Check(
+      client.right == 641 && client.bottom == 118,
+      "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
+  checks.Check(outer.left == 488 && outer.top == 174,
+               "window at " + std::to_string(outer.left) + ", " + std::to_string(outer.top));
+  const LONG_PTR style = GetWindowLongPtrW(w.window, GWL_STYLE);
+  checks.Check((style & WS_THICKFRAME) == 0, "the border cannot be dragged");
+  checks.Check((style & WS_MAXIMIZEBOX) == 0, "no maximise button");
+  checks.Check((style & WS_MINIMIZEBOX) != 0, "minimise button");
+}
+
+// Tab moves through the enabled controls in their designed order.
+void CheckTabOrder(const WedgeWindow& w, Checks& checks) {
+  const std::vector<HWND> expected = {w.ports, w.open, w.prefix, w.postfix, w.delay, w.crlf};
+  std::vector<HWND> sequence;
+  HWND first = GetNextDlgTabItem(w.window, nullptr, FALSE);
+  for (HWND h = first; h != nullptr && sequence.size() < 16;) {
+    sequence.push_back(h);
+    h = GetNextDlgTabItem(w.window, h, FALSE);
+    if (h == first) break;
+  }
+  std::string names;
+  for (HWND h : sequence) names += "[" + TextOf(h) + "]";
+  checks.Check(sequence == expected, "Tab order " + names);
+}
+
 void StartUp(const CaseArguments& arguments, Checks& checks) {
   Session session(arguments.program, checks);
   const WedgeWindow& w = session.window;
@@ -118,6 +151,8 @@ void StartUp(const CaseArguments& arguments, Checks& checks) {
                  std::string(row.name) + " reads " + Visible(TextOf(row.control)));
   }
   checks.Check(!w.Ticked(), "check box not ticked");
+  CheckFrame(w, checks);
+  CheckTabOrder(w, checks);
   if (!arguments.screenshot.empty()) {
     Pump(std::chrono::milliseconds(300));  // let every control paint
     checks.Check(SaveScreenshot(w.window, arguments.screenshot), "screenshot written");
