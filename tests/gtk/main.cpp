@@ -5,15 +5,17 @@
 #include <cstdlib>
 #include <memory>
 
-#include "xvfb.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    server_ = std::make_unique<gtk_test::Xvfb>();
-    setenv("DISPLAY", server_->Display().c_str(), 1);
+    // Large enough for the whole window at its designed place (488 + 641).
+    server_ = std::make_unique<test_support::XvfbServer>(std::vector<std::string>{},
+                                                         "1280x1024x24");
+    setenv("DISPLAY", server_->DisplayName().c_str(), 1);
     setenv("GDK_BACKEND", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
     // No desktop session here: no accessibility bus, settings in memory.
@@ -23,7 +25,7 @@ class XvfbEnvironment : public ::testing::Environment {
   void TearDown() override { server_.reset(); }
 
  private:
-  std::unique_ptr<gtk_test::Xvfb> server_;
+  std::unique_ptr<test_support::XvfbServer> server_;
 };
 
 }  // namespace

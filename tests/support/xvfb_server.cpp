@@ -41,7 +41,8 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments) {
+XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments,
+                       const std::string& screen) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   const UniqueFd read_end(ends[0]);
@@ -50,7 +51,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments) {
   const std::string fd_text = std::to_string(kChildDisplayFd);
   std::vector<const char*> argv = {"Xvfb",      "-displayfd", fd_text.c_str(),
                                    "-nolisten", "tcp",        "-noreset",
-                                   "-screen",   "0",          "1024x768x24"};
+                                   "-screen",   "0",          screen.c_str()};
   for (const std::string& argument : extra_arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
 

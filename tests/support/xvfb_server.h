@@ -14,12 +14,14 @@ namespace test_support {
 
 class XvfbServer {
  public:
-  // Starts `Xvfb -displayfd <fd> -nolisten tcp -noreset -screen 0 1024x768x24`
+  // Starts `Xvfb -displayfd <fd> -nolisten tcp -noreset -screen 0 <screen>`
   // followed by `extra_arguments` (e.g. {"-extension", "XTEST"} to leave an
   // extension out), and waits (10 s at most) until it reports its display,
   // which it does once it accepts connections. Throws std::runtime_error
-  // when it fails.
-  explicit XvfbServer(const std::vector<std::string>& extra_arguments = {});
+  // when it fails. `screen` is WIDTHxHEIGHTxDEPTH; the program's window
+  // (641 wide at x 488) needs more than 1024 pixels to be seen whole.
+  explicit XvfbServer(const std::vector<std::string>& extra_arguments = {},
+                      const std::string& screen = "1024x768x24");
   // Terminates the server and waits for it to end.
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
