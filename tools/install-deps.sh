@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libgtk-3-dev libx11-dev libxtst-dev libxkbfile-dev libgtest-dev
   xvfb xauth xdotool x11-xkb-utils x11-utils x11-apps imagemagick socat
-  wine wine64 clang
+  wine wine64 clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,16 @@
+// A device that comes back: a fresh pseudo-terminal under the name of one
+// whose master side was closed, as when a pulled USB adapter is plugged in
+// again and the same device name points at a new tty.
+#pragma once
+
+#include <string>
+
+#include "tests/serial/pty_folder.h"
+
+namespace reliability {
+
+// Replaces the link `device_name` in `folder` with the slave of a new
+// pseudo-terminal; the returned line is its far end.
+serial_test::FakeLine Replug(const std::string& folder, const std::string& device_name);
+
+}  // namespace reliability
