@@ -1,13 +1,33 @@
 // comwedge: types what a serial barcode scanner sends into the focused
 // window.
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
+#include "keyboard/keyboard.h"
 #include "lcl/application.h"
 #include "umain/umain.h"
 
 int main() {
   TApplication application(lcl::CreateWidgetset());
-  application.Initialize();
+  try {
+    application.Initialize();
+  } catch (const std::exception& error) {
+    // Without a display (GTK started outside a desktop session) there is
+    // nothing to show a message in, so it goes to stderr. The program never
+    // ran, and a non-zero exit code tells a calling script so.
+    std::fprintf(stderr, "%s: %s\n", application.Title().c_str(), error.what());
+    return 1;
+  }
+  // The key services are otherwise made at the first received chunk, and a
+  // failure there (an X server without XTEST) would only end the port's
+  // watcher, silently. Made now, the failure is shown at start-up in the
+  // usual error box, and the user can still go on or end the program.
+  try {
+    keyboard::PlatformKeyService();
+  } catch (const std::exception& error) {
+    application.HandleException(error);
+  }
   application.CreateForm(Form1);
   application.Run();
   // A port scan that is still running is not waited for: the process ends

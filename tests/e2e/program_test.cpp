@@ -1,0 +1,132 @@
+// The built program from the outside: its window on an X server, a scan on
+// its port typed into another window, and how it ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "serial/device.h"
+#include "tests/support/key_recorder.h"
+#include "tools/demo/session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path kOutput = COMWEDGE_E2E_OUTPUT;
+
+std::string ThisTestName() {
+  return testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// The program's stdout and stderr, kept per test next to the test program.
+std::string FreshLog() {
+  const fs::path log = kOutput / (ThisTestName() + ".log");
+  fs::remove(log);
+  return log.string();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+demo::SessionSettings Settings(std::vector<std::string> xvfb_arguments = {}) {
+  return {.program = COMWEDGE_E2E_PROGRAM,
+          .port_folder = COMWEDGE_E2E_PORT_FOLDER,
+          .log = FreshLog(),
+          .xvfb_arguments = std::move(xvfb_arguments)};
+}
+
+TEST(ProgramTest, ShowsItsFixedSizeWindowWithItsCaption) {
+  demo::Session session(Settings());
+  const demo::WindowId window = session.MainWindow();
+
+  const demo::Geometry geometry = session.Screen().GeometryOf(window);
+  EXPECT_EQ(geometry.width, 641);
+  EXPECT_EQ(geometry.height, 118);
+  // Equal smallest and largest sizes: the window cannot be resized or
+  // maximised.
+  const demo::SizeLimits limits = session.Screen().SizeLimitsOf(window);
+  EXPECT_EQ(limits.min_width, 641);
+  EXPECT_EQ(limits.min_height, 118);
+  EXPECT_EQ(limits.max_width, 641);
+  EXPECT_EQ(limits.max_height, 118);
+
+  session.Screen().AskToClose(window);
+  EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+}
+
+// A user's whole session: prefix and postfix typed into the window, the
+// port opened with the mouse, a scan typed into another window, the window
+// closed with the port still open.
+TEST(ProgramTest, TypesAScanFramedByPrefixAndPostfixAndLetsGoOfThePortWhenClosed) {
+  demo::Session session(Settings());
+  const demo::WindowId window = session.MainWindow();
+  // Typing into the fields while the scan ends would race with the poll
+  // that disables and enables them.
+  ASSERT_NO_THROW(session.WaitForPortScan());
+  ASSERT_NO_THROW(session.OpenWithPrefixAndPostfix("Pre[", "]End"));
+  EXPECT_TRUE(demo::PortIsHeld(session.Com1Device()));
+
+  test_support::KeyRecorder recorder(session.DisplayName());
+  const auto sent = std::chrono::steady_clock::now();
+  session.Com1Line().Write("4006381333931\r\n");
+  // The line feed is typed as Ctrl+Return, which reads as a carriage return.
+  const std::string expected = "Pre[4006381333931\r\r]End";
+  EXPECT_EQ(recorder.WaitForTextEnding("]End", 15s), expected);
+  // The postfix waits for the pause (1000 ms), which starts only after the
+  // scan was sent: a lower bound that no slowness can break.
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 1000ms);
+
+  // By now the window has long been redrawn with the port open.
+  const fs::path picture = kOutput / "e2e-window.png";
+  fs::remove(picture);
+  ASSERT_NO_THROW(session.Screen().SavePng(window, picture.string()));
+  EXPECT_GT(fs::file_size(picture), 0u);
+
+  session.Screen().AskToClose(window);
+  EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+
+  // The next opener finds the port free: no lock, no exclusive flag left on
+  // the tty (which would shut out anyone but root), and an opening as the
+  // program's own component does it succeeds.
+  EXPECT_FALSE(demo::PortIsHeld(session.Com1Device()));
+  EXPECT_FALSE(demo::PortIsExclusive(session.Com1Device()));
+  EXPECT_NO_THROW(serial::OpenDevice("COM1"));
+}
+
+TEST(ProgramTest, SaysOnStderrThatThereIsNoDisplayAndEnds) {
+  const std::string log = FreshLog();
+  demo::ChildProcess program({COMWEDGE_E2E_PROGRAM}, {"DISPLAY", "WAYLAND_DISPLAY"}, log);
+  EXPECT_EQ(program.WaitForExit(20s), 1);
+  EXPECT_NE(ReadFile(log).find("Cannot open display"), std::string::npos) << ReadFile(log);
+}
+
+// Without XTEST nothing could be typed; the user hears of it at start, in
+// the error box of the default exception handling, and can still go on.
+TEST(ProgramTest, ShowsAtStartThatItCannotTypeWithoutXTest) {
+  demo::Session session(Settings({"-extension", "XTEST"}));
+  // Message boxes carry the program file's name as caption.
+  const std::string title = fs::path(COMWEDGE_E2E_PROGRAM).filename().string();
+  const demo::WindowId box = session.Screen().WaitForWindow(title, 20s);
+  ASSERT_NE(box, 0u) << "no error box";
+  EXPECT_FALSE(session.Screen().HasWindow(demo::kCaption)) << "the window came before the box";
+  const fs::path picture = kOutput / "e2e-no-xtest-box.png";
+  fs::remove(picture);
+  EXPECT_NO_THROW(session.Screen().SavePng(box, picture.string()));
+
+  // Closing the box without a choice means going on.
+  session.Screen().AskToClose(box);
+  const demo::WindowId window = session.MainWindow();
+  session.Screen().AskToClose(window);
+  EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+}
+
+}  // namespace
