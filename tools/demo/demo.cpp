@@ -45,9 +45,6 @@ int RunDemo() {
   std::printf("typing prefix \"%s\" and postfix \"%s\", clicking \"Открыть\"\n", prefix.c_str(),
               postfix.c_str());
   session.OpenWithPrefixAndPostfix(prefix, postfix);
-  const std::string picture = COMWEDGE_DEMO_OUTPUT "/comwedge-window.png";
-  session.Screen().SavePng(window, picture);
-
   test_support::KeyRecorder text_window(session.DisplayName());
   std::printf("a text window has the focus; sending scans on COM1 (pause 1000 ms):\n");
   bool all_arrived = true;
@@ -60,6 +57,9 @@ int RunDemo() {
     std::printf("  sent %-22s typed %s\n", Visible(scan).c_str(), Visible(arrived).c_str());
   }
   std::printf("(a line feed is typed as Ctrl+Return, which a text window reads as <CR>)\n");
+  // Taken now, when the window has long been redrawn with the port open.
+  const std::string picture = COMWEDGE_DEMO_OUTPUT "/comwedge-window.png";
+  session.Screen().SavePng(window, picture);
   std::printf("picture of the window: %s\n", picture.c_str());
 
   session.Screen().AskToClose(window);
