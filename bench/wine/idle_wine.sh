@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Windows program at rest under Wine: comwedge.exe with COM1 open on a
+# pseudo-terminal and nothing arriving. Prints the CPU seconds its process
+# and the prefix's wineserver used over the span, and its resident memory
+# once started. Everything runs in a private prefix and on a private Xvfb,
+# both removed at the end; COM1 maps to the pseudo-terminal, COM2..COM16 to
+# nothing, so no COM name reaches a real device.
+#
+# usage: idle_wine.sh <comwedge.exe> [seconds]
+set -euo pipefail
+exe=$(realpath "$1")
+seconds=${2:-30}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d /tmp/comwedge-bench-wine-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+
+pids=()
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+bash "$root/tests/wine/make_prefix.sh" "$WINEPREFIX" >/dev/null
+# The Wine tests' preload library: pseudo-terminals answer the modem-line
+# requests as a three-wire cable would, so the port opens without an error.
+cc -shared -fPIC -O2 -o "$work/pty_modem_lines.so" "$root/tests/wine/pty_modem_lines.c" -ldl
+export LD_PRELOAD=$work/pty_modem_lines.so
+
+socat "pty,raw,echo=0,link=$work/com1" "pty,raw,echo=0,link=$work/com1-far" &
+pids+=($!)
+for _ in $(seq 100); do [[ -e $work/com1 ]] && break; sleep 0.05; done
+{
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
+  printf '"COM1"="%s"\n' "$work/com1"
+  for n in $(seq 2 16); do printf '"COM%d"=""\n' "$n"; done
+  printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Decorated"="N"\n'
+} >"$work/ports.reg"
+
+mkfifo "$work/display"
+exec 3<>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 30 -u 3 display_number
+export DISPLAY=:$display_number
+
+wine regedit /S "Z:${work//\//\\}\\ports.reg"
+wineserver -k
+wineserver -w
+
+wine "$exe" >"$work/program.log" 2>&1 &
+program=$!
+pids+=("$program")
+window=$(timeout 60 xdotool search --sync --name 'Режим клавиатуры COM сканера' | head -1)
+# The port scan probes 255 names; the list is filled at the next 600 ms poll.
+sleep 5
+
+cpu() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+tick=$(getconf CLK_TCK)
+# For comparison: the same span with the window up and no port open.
+closed_before=$(cpu "$program")
+sleep "$seconds"
+closed_after=$(cpu "$program")
+
+# The window is Wine's own frame around a 641 x 118 client area: the
+# client's corner is found from the frame's size, then "Открыть" (the
+# middle of its designed place) is clicked.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+border=$(((WIDTH - 641) / 2))
+top=$((HEIGHT - 118 - border))
+xdotool mousemove --window "$window" $((border + 441 + 51)) $((top + 2 + 19)) click 1
+
+device=$(readlink -f "$work/com1")
+held=no
+for _ in $(seq 100); do
+  if [[ -n $(find /proc/[0-9]*/fd -lname "$device" 2>/dev/null || true) ]]; then held=yes; break; fi
+  sleep 0.1
+done
+if [[ $held != yes ]]; then
+  find /proc/[0-9]*/fd -lname "/dev/pts/*" -printf '%p %l\n' 2>/dev/null >&2; echo "device $device" >&2
+  import -window root /tmp/comwedge-bench-wine-failure.png 2>/dev/null || true
+  echo "comwedge.exe did not open COM1 (screen: /tmp/comwedge-bench-wine-failure.png)" >&2
+  exit 1
+fi
+sleep 2
+
+# This prefix's wineserver (other prefixes may have theirs running).
+server=
+for pid in $(pgrep 'wineserver' || true); do
+  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+    server=$pid
+  fi
+done
+resident=$(awk '/^VmRSS:/ { print $2 }' "/proc/$program/status")
+program_before=$(cpu "$program")
+server_before=$([[ -n $server ]] && cpu "$server" || echo 0)
+sleep "$seconds"
+program_after=$(cpu "$program")
+server_after=$([[ -n $server ]] && cpu "$server" || echo 0)
+echo "Windows program under Wine, nothing arriving"
+awk -v a="$closed_before" -v b="$closed_after" -v s="$seconds" -v t="$tick" \
+  'BEGIN { printf "  CPU over %d s, comwedge.exe, no port open: %.2f s\n", s, (b - a) / t }'
+awk -v a="$program_before" -v b="$program_after" -v s="$seconds" -v t="$tick" \
+  'BEGIN { printf "  CPU over %d s, comwedge.exe, COM1 open:    %.2f s\n", s, (b - a) / t }'
+awk -v a="$server_before" -v b="$server_after" -v s="$seconds" -v t="$tick" \
+  'BEGIN { printf "  CPU over %d s, wineserver, COM1 open:      %.2f s\n", s, (b - a) / t }'
+echo "  resident memory after start (Wine process): $resident KiB"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds what the benchmarks measure and runs every benchmark under bench/,
+# writing the figures, the latency chart and a description of this machine
+# to bench/results/. Takes about 25 minutes, 10 of them the soak.
+#   SOAK_SECONDS=60 bash tools/bench.sh   # a shorter soak
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+command -v gnuplot >/dev/null || { apt-get install -y -qq --no-install-recommends gnuplot-nox; }
+
+jobs=$(nproc)
+results=bench/results
+mkdir -p "$results"
+linux=build/rel-bench
+win=build/rel-win
+cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench throughput_bench \
+  idle_bench soak_bench keyboard_bench discovery_bench serial_idle_bench
+cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$win" -j "$jobs" --target comwedge
+
+program=$linux/bench/wedge/comwedge_bench
+ports=$linux/bench/wedge/ports
+logs=$linux/bench/logs
+mkdir -p "$logs"
+run() {  # name command...: prints the figures and keeps them in results/<name>.txt
+  local name=$1
+  shift
+  echo "== $name"
+  "$@" 2>&1 | tee "$results/$name.txt"
+}
+
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "commit: $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!bench/results' || echo ' (with local changes)')"
+  echo "system: $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
+  echo "cpu: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores available"
+  echo "memory: $(free -m | awk '/^Mem:/ { print $2 " MiB" }')"
+  echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "compilers: $(g++ --version | head -1); $(x86_64-w64-mingw32-g++ --version | head -1)"
+} >"$results/machine.txt"
+
+run latency "$linux/bench/wedge/latency_bench" "$program" "$ports" "$logs"
+cp "$logs/latency.csv" "$results/latency.csv"
+gnuplot -e "csv='$results/latency.csv'; png='$results/latency.png'" bench/chart.gp
+run throughput "$linux/bench/wedge/throughput_bench" "$program" "$ports" "$logs"
+run idle-linux "$linux/bench/wedge/idle_bench" "$program" "$ports" "$logs" 30
+run idle-wine bash bench/wine/idle_wine.sh "$win/app/comwedge.exe" 30
+run keyboard "$linux/bench/keyboard/keyboard_bench"
+run discovery "$linux/bench/discovery/discovery_bench"
+run serial-idle "$linux/bench/serial/serial_idle_bench"
+
+footprint() {
+  local stripped
+  stripped=$(mktemp)
+  echo "Footprint (stripped)"
+  strip -o "$stripped" "$linux/app/comwedge"
+  echo "  Linux comwedge: $(stat -c %s "$stripped") bytes"
+  x86_64-w64-mingw32-strip -o "$stripped" "$win/app/comwedge.exe"
+  echo "  comwedge.exe:   $(stat -c %s "$stripped") bytes (goal: under 1048576)"
+  echo "  DLLs comwedge.exe imports: $(x86_64-w64-mingw32-objdump -p "$win/app/comwedge.exe" |
+    sed -n 's/^\tDLL Name: //p' | sort -f | tr '\n' ' ')"
+  rm -f "$stripped"
+}
+run footprint footprint
+run soak "$linux/bench/soak/soak_bench" "${SOAK_SECONDS:-600}"
+echo "results in $results/"
