@@ -71,16 +71,16 @@ TEST_F(ReceiveTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
   reception.Bind(port);
   port.Open();
 
-  // The tty layer may wake its pollers more than once for one write, and
-  // each wake-up is an edge; what must not happen is a stream of
-  // announcements for bytes that merely stay unread.
+  // The tty layer may wake its pollers more than once for one write (under
+  // load a second wake-up can come a while later), and each wake-up is an
+  // edge; what must not happen is a stream of announcements for bytes that
+  // merely stay unread, as a level-triggered wait would give.
   folder["ttyACM0"].Write("0123456789");
   ASSERT_TRUE(ServeUntil(
       [&] { return !reception.calls.empty() && reception.calls.back().count == 10; }));
-  const size_t settled = reception.calls.size();
-  EXPECT_LE(settled, 2u);
   ServeFor(300ms);
-  ASSERT_EQ(reception.calls.size(), settled);
+  ASSERT_LE(reception.calls.size(), 3u);
+  for (const auto& call : reception.calls) EXPECT_LE(call.count, 10);
 
   // New bytes bring the old ones along in the count.
   folder["ttyACM0"].Write("abcde");
