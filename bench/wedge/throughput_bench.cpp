@@ -6,12 +6,17 @@
 // median round is reported.
 //
 //   throughput_bench <program> <port folder> <output folder> [bytes] [rounds]
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/wedge/raw_pty.h"
@@ -34,27 +39,49 @@ std::string PrintableText(size_t size) {
   return text;
 }
 
+// The key events that typing `text` takes under the server's layout: press
+// and release, inside Shift's press and release where the key's first level
+// is not the character.
+size_t KeyEventsFor(const std::string& display_name, const std::string& text) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot connect to " + display_name);
+  size_t per_byte[256] = {};
+  for (int byte = 0x20; byte < 0x7F; ++byte) {
+    const KeySym keysym = static_cast<KeySym>(byte);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    per_byte[byte] = XkbKeycodeToKeysym(display, code, 0, 0) == keysym ? 2 : 4;
+  }
+  XCloseDisplay(display);
+  size_t events = 0;
+  for (const char c : text) events += per_byte[static_cast<unsigned char>(c)];
+  return events;
+}
+
 // Seconds until the recorder holds all of `text`; a negative number when
-// what arrived differs (after printing where).
-double Push(test_support::KeyRecorder& recorder, const std::string& text,
+// what arrived differs (after printing where). The count of key events is
+// polled every 2 ms rather than waited for: a waiter woken at every one of
+// millions of events would take CPU from the contenders it measures.
+double Push(test_support::KeyRecorder& recorder, const std::string& text, size_t events,
             const std::function<void(const std::string&)>& send, const char* name) {
   recorder.Clear();
   const auto start = Clock::now();
   send(text);
-  const std::string ending = text.substr(text.size() - 64);
-  std::string typed;
-  for (auto last_growth = Clock::now(); Clock::now() - last_growth < 20s;) {
-    const size_t before = typed.size();
-    typed = recorder.WaitForTextEnding(ending, 1s);
-    if (typed.size() >= text.size() && typed.ends_with(ending)) break;
-    if (typed.size() != before) last_growth = Clock::now();
+  size_t arrived = 0;
+  for (auto last_growth = Clock::now(); arrived < events && Clock::now() - last_growth < 20s;) {
+    std::this_thread::sleep_for(2ms);
+    const size_t now = recorder.KeyEvents();
+    if (now != arrived) last_growth = Clock::now();
+    arrived = now;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (typed == text) return seconds;
+  const std::string typed = recorder.Text();
+  if (typed == text && arrived == events) return seconds;
   size_t at = 0;
   while (at < typed.size() && at < text.size() && typed[at] == text[at]) ++at;
-  std::fprintf(stderr, "%s: received %zu of %zu bytes, first difference at byte %zu\n", name,
-               typed.size(), text.size(), at);
+  std::fprintf(
+      stderr,
+      "%s: received %zu of %zu bytes (%zu of %zu key events), first difference at byte %zu\n", name,
+      typed.size(), text.size(), arrived, events, at);
   return -1;
 }
 
@@ -79,13 +106,14 @@ int main(int argc, char** argv) {
   serial_test::FakeLine& com1 = wedge.Session().Com1Line();
 
   const std::string text = PrintableText(bytes);
+  const size_t events = KeyEventsFor(display, text);
   std::vector<double> wedge_rates, floor_rates;
   bool whole = true;
   for (int round = 0; round < rounds; ++round) {
     const double w = Push(
-        recorder, text, [&](const std::string& s) { com1.Write(s); }, "comwedge");
+        recorder, text, events, [&](const std::string& s) { com1.Write(s); }, "comwedge");
     const double f = Push(
-        recorder, text, [&](const std::string& s) { floor_line.Write(s); }, "floor");
+        recorder, text, events, [&](const std::string& s) { floor_line.Write(s); }, "floor");
     whole = whole && w > 0 && f > 0;
     if (w > 0) wedge_rates.push_back(static_cast<double>(bytes) / w);
     if (f > 0) floor_rates.push_back(static_cast<double>(bytes) / f);
