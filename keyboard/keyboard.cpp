@@ -33,4 +33,5 @@ void SendKeys(std::string text) {
     if (shifted) ReleaseKey(keyboard::kVkShift);
   }
   if (caps_lock_on) TapKey(keyboard::kVkCapital, 0);
+  keys.Flush();
 }

@@ -23,6 +23,11 @@ class KeyService {
   virtual int16_t VkKeyScanA(char character) = 0;
   virtual void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                           uintptr_t extra_info) = 0;
+  // Hands every event given so far on to the platform. SendKeys calls it
+  // once a text is typed, so that it returns with its events delivered while
+  // a backend that batches events (X11) still sends a text in one go;
+  // user32 passes each event on at once and needs nothing here.
+  virtual void Flush() {}
 };
 
 // The platform's services; defined by the backend linked into the program.

@@ -92,9 +92,20 @@ void FakeKeys::SetMapping(char byte, uint16_t mapping) {
   mapping_[static_cast<uint8_t>(byte)] = mapping;
 }
 
+void FakeKeys::Flush() {
+  std::lock_guard lock(mutex_);
+  flush_points_.push_back(events_.size());
+}
+
+std::vector<size_t> FakeKeys::FlushPoints() const {
+  std::lock_guard lock(mutex_);
+  return flush_points_;
+}
+
 void FakeKeys::Clear() {
   std::lock_guard lock(mutex_);
   events_.clear();
+  flush_points_.clear();
   lookups_.clear();
   caps_lock_ = false;
   for (unsigned byte = 0; byte < mapping_.size(); ++byte) {

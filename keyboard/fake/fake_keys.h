@@ -63,6 +63,10 @@ class FakeKeys final : public KeyService {
   std::vector<KeyEvent> Events() const;
   // Every byte given to VkKeyScanA so far, in call order.
   std::string Lookups() const;
+  // Records a Flush as the number of events recorded by then.
+  void Flush() override;
+  // One entry per Flush so far: how many events had been recorded then.
+  std::vector<size_t> FlushPoints() const;
 
   // The bytes that the recorded presses type under the default layout:
   // a press of a key (other than Shift and Caps Lock) adds its character,
@@ -83,6 +87,7 @@ class FakeKeys final : public KeyService {
   mutable std::mutex mutex_;
   std::vector<KeyEvent> events_;
   std::string lookups_;
+  std::vector<size_t> flush_points_;
   std::array<uint16_t, 256> mapping_{};
   bool caps_lock_ = false;
 };

@@ -25,6 +25,11 @@ void DeferredFlush::Queued() {
   }
 }
 
+void DeferredFlush::FlushNow() {
+  if (pending_) XFlush(display_);
+  pending_ = false;
+}
+
 void DeferredFlush::Run() {
   std::unique_lock lock(mutex_);
   while (true) {

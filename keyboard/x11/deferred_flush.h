@@ -5,11 +5,12 @@
 // it finds and passes the resulting events on to the focused client, so many
 // small writes cost far more than their syscalls: on a busy two-core machine
 // an XTest loop flushed after every character ran at 50-60% of the same loop
-// flushed once, and after every event at 45-65% (bench/keyboard). The key
-// services cannot see where a text ends, so a helper thread flushes once
-// nothing new has been queued for a short while: a text goes out in large
-// writes and still reaches the server within two idle periods of its last
-// event.
+// flushed once, and after every event at 45-65% (bench/keyboard). So events
+// are only queued as they come, and a whole text goes out when SendKeys ends
+// (FlushNow, through KeyService::Flush). Single key events given outside a
+// text have no such end: for them a helper thread flushes once nothing new
+// has been queued for a short while, so they still reach the server within
+// two idle periods of the last one.
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,8 @@ class DeferredFlush {
 
   // Tells that requests were queued. Call with `display_mutex` held.
   void Queued();
+  // Sends what is queued now. Call with `display_mutex` held.
+  void FlushNow();
 
  private:
   void Run();

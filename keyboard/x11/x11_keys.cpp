@@ -63,9 +63,14 @@ void X11Keys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t fl
   const bool press = (flags & kKeyEventKeyUp) == 0;
   XTestFakeKeyEvent(display_.get(), *keycode, press ? True : False, CurrentTime);
   if (virtual_key == kVkCapital) caps_lock_sent_ = true;
-  // Queued in order, with no delay; sent once typing pauses (see
-  // deferred_flush.h for why not after every event or character).
+  // Queued in order, with no delay; sent when the text ends or typing
+  // pauses (see deferred_flush.h for why not after every event).
   flush_.Queued();
+}
+
+void X11Keys::Flush() {
+  const std::lock_guard lock(mutex_);
+  flush_.FlushNow();
 }
 
 }  // namespace keyboard::x11

@@ -49,6 +49,7 @@ class X11Keys final : public KeyService {
   int16_t VkKeyScanA(char character) override;
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
+  void Flush() override;
 
  private:
   std::mutex mutex_;  // the connection is shared with the flush thread

@@ -61,6 +61,8 @@ TEST_P(SendKeysTest, TypesTheExpectedEvents) {
   EXPECT_EQ(Keys().Events(), c.expected);
   EXPECT_EQ(Keys().Lookups(), c.text) << "every byte is mapped once, in order";
   EXPECT_EQ(Keys().CapsLock(), c.caps_lock) << "Caps Lock is left as it was found";
+  EXPECT_EQ(Keys().FlushPoints(), std::vector<size_t>{c.expected.size()})
+      << "handed on once, after the last event";
 }
 
 INSTANTIATE_TEST_SUITE_P(
