@@ -27,12 +27,12 @@ RawPty::RawPty() {
 
 void RawPty::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = write(master_.Get(), bytes.data(), bytes.size());
+    const ssize_t n = write(master_.get(), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno != EINTR && errno != EAGAIN) {
         throw std::system_error(errno, std::generic_category(), "write to pty master");
       }
-      pollfd room{master_.Get(), POLLOUT, 0};
+      pollfd room{master_.get(), POLLOUT, 0};
       poll(&room, 1, 100);
       continue;
     }

@@ -20,7 +20,7 @@ XTestFloor::XTestFloor(const std::string& display_name, const std::string& tty_p
     : display_(XOpenDisplay(display_name.c_str())),
       tty_(open(tty_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
   if (!display_) throw std::runtime_error("floor: cannot connect to " + display_name);
-  if (tty_.Get() < 0) throw std::runtime_error("floor: cannot open " + tty_path);
+  if (tty_.get() < 0) throw std::runtime_error("floor: cannot open " + tty_path);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("floor: pipe2 failed");
   stop_read_ = test_support::UniqueFd(ends[0]);
@@ -39,18 +39,18 @@ XTestFloor::XTestFloor(const std::string& display_name, const std::string& tty_p
 
 XTestFloor::~XTestFloor() {
   const char stop = 0;
-  static_cast<void>(write(stop_write_.Get(), &stop, 1));
+  static_cast<void>(write(stop_write_.get(), &stop, 1));
   thread_.join();
 }
 
 void XTestFloor::Run() {
   Display* display = display_.get();
-  pollfd watched[2] = {{tty_.Get(), POLLIN, 0}, {stop_read_.Get(), POLLIN, 0}};
+  pollfd watched[2] = {{tty_.get(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
   char buffer[4096];
   for (;;) {
     if (poll(watched, 2, -1) < 0) continue;
     if (watched[1].revents != 0) return;
-    const ssize_t got = read(tty_.Get(), buffer, sizeof buffer);
+    const ssize_t got = read(tty_.get(), buffer, sizeof buffer);
     for (ssize_t i = 0; i < got; ++i) {
       const Key key = keys_[static_cast<unsigned char>(buffer[i])];
       if (key.code == 0) continue;

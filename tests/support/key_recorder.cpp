@@ -49,7 +49,7 @@ KeyRecorder::KeyRecorder(const std::string& display_name)
 
 KeyRecorder::~KeyRecorder() {
   const char stop = 0;
-  static_cast<void>(write(stop_write_.Get(), &stop, 1));
+  static_cast<void>(write(stop_write_.get(), &stop, 1));
   thread_.join();
   XDestroyWindow(events_display_.get(), window_);
   XSync(events_display_.get(), False);
@@ -57,7 +57,7 @@ KeyRecorder::~KeyRecorder() {
 
 void KeyRecorder::Run() {
   Display* display = events_display_.get();
-  pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop_read_.Get(), POLLIN, 0}};
+  pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
   while (true) {
     while (XPending(display) > 0) {
       XEvent event;

@@ -1,34 +1,9 @@
-// An owned file descriptor.
+// An owned file descriptor: the serial backend's, shared by the test
+// support code and the benchmarks.
 #pragma once
 
-#include <unistd.h>
-
-#include <utility>
+#include "serial/posix/unique_fd.h"
 
 namespace test_support {
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~UniqueFd() { Reset(); }
-
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
+using serial::posix::UniqueFd;
 }  // namespace test_support

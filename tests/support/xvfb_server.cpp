@@ -60,14 +60,14 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments,
   if (pid_ == 0) {
     // The server must not outlive a test program that crashes.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (write_end.Get() == kChildDisplayFd) {
+    if (write_end.get() == kChildDisplayFd) {
       fcntl(kChildDisplayFd, F_SETFD, 0);
     } else {
-      dup2(write_end.Get(), kChildDisplayFd);
+      dup2(write_end.get(), kChildDisplayFd);
     }
     // Xvfb and its keymap compiler are chatty about keysyms they lack.
-    dup2(null.Get(), STDOUT_FILENO);
-    dup2(null.Get(), STDERR_FILENO);
+    dup2(null.get(), STDOUT_FILENO);
+    dup2(null.get(), STDERR_FILENO);
     execvp("Xvfb", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
@@ -76,7 +76,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments,
   // as the end of the pipe rather than as a wait for the timeout.
   write_end.Reset();
   try {
-    display_name_ = ":" + ReadDisplayNumber(read_end.Get());
+    display_name_ = ":" + ReadDisplayNumber(read_end.get());
   } catch (...) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
