@@ -109,33 +109,12 @@ unsigned long XAtom(const char* name) {
   return XInternAtom(XDisplay(), name, False);
 }
 
-XGeometry GeometryOf(XWindowId window) {
-  Display* display = XDisplay();
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display, window, &attributes);
-  XGeometry geometry;
-  geometry.width = attributes.width;
-  geometry.height = attributes.height;
-  ::Window child = 0;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &geometry.x, &geometry.y,
-                        &child);
-  return geometry;
+test_support::WindowGeometry GeometryOf(XWindowId window) {
+  return test_support::GeometryOf(XDisplay(), window);
 }
 
-XSizeLimits SizeLimitsOf(XWindowId window) {
-  XSizeHints hints{};
-  long supplied = 0;
-  XSizeLimits limits;
-  if (!XGetWMNormalHints(XDisplay(), window, &hints, &supplied)) return limits;
-  if (hints.flags & PMinSize) {
-    limits.min_width = hints.min_width;
-    limits.min_height = hints.min_height;
-  }
-  if (hints.flags & PMaxSize) {
-    limits.max_width = hints.max_width;
-    limits.max_height = hints.max_height;
-  }
-  return limits;
+test_support::SizeLimits SizeLimitsOf(XWindowId window) {
+  return test_support::SizeLimitsOf(XDisplay(), window);
 }
 
 void ClickWithMouse(GtkWidget* widget) {

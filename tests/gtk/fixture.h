@@ -15,6 +15,7 @@
 #include "lcl/forms.h"
 #include "lcl/gtk/peers.h"
 #include "lcl/timer.h"
+#include "tests/support/window_info.h"
 
 namespace gtk_test {
 
@@ -55,22 +56,14 @@ lcl::gtk::FormPeer& FormPeerOf(TForm& form);
 
 // X window ids (Xlib's headers stay out of the tests: their macros clash
 // with gtest's names).
-using XWindowId = unsigned long;
+using test_support::XWindowId;
 XWindowId XWindowOf(TForm& form);
 XWindowId XWindowOf(GtkWidget* toplevel);
 unsigned long XAtom(const char* name);
 
-struct XGeometry {
-  int x = 0, y = 0;  // on the screen
-  int width = 0, height = 0;
-};
-XGeometry GeometryOf(XWindowId window);
-
-// WM_NORMAL_HINTS; a size that was not given reads as -1.
-struct XSizeLimits {
-  int min_width = -1, min_height = -1, max_width = -1, max_height = -1;
-};
-XSizeLimits SizeLimitsOf(XWindowId window);
+// Place and size hints of a window on the test's display.
+test_support::WindowGeometry GeometryOf(XWindowId window);
+test_support::SizeLimits SizeLimitsOf(XWindowId window);
 
 // Moves the pointer to the middle of the widget and clicks the left button
 // through the XTEST extension, as a user's mouse would.

@@ -17,14 +17,14 @@ TEST_F(WindowTest, ShowsCaptionAtDesignedPlaceWithFixedClientSize) {
 
   EXPECT_EQ(Utf8Property(window, "_NET_WM_NAME"), "Режим клавиатуры COM сканера");
 
-  const XGeometry geometry = GeometryOf(window);
+  const test_support::WindowGeometry geometry = GeometryOf(window);
   EXPECT_EQ(geometry.x, 488);
   EXPECT_EQ(geometry.y, 174);
   EXPECT_EQ(geometry.width, 641);
   EXPECT_EQ(geometry.height, 118);
 
   // Equal minimum and maximum sizes: no resizing and no maximising.
-  const XSizeLimits limits = SizeLimitsOf(window);
+  const test_support::SizeLimits limits = SizeLimitsOf(window);
   EXPECT_EQ(limits.min_width, 641);
   EXPECT_EQ(limits.min_height, 118);
   EXPECT_EQ(limits.max_width, 641);

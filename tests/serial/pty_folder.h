@@ -1,6 +1,6 @@
 // A folder of pseudo-terminals for the serial tests: each test makes its own
 // and points the POSIX backend at it, so no test ever opens a real serial
-// device (on the test machine /dev/ttyS0 is the console).
+// device (on the test machine the first on-board serial port is the console).
 #pragma once
 
 #include <termios.h>

@@ -118,32 +118,11 @@ bool RemoteDisplay::HasWindow(std::string_view title) {
 }
 
 Geometry RemoteDisplay::GeometryOf(WindowId window) {
-  Display* display = display_.get();
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display, window, &attributes);
-  Geometry geometry;
-  geometry.width = attributes.width;
-  geometry.height = attributes.height;
-  Window child = 0;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &geometry.x, &geometry.y,
-                        &child);
-  return geometry;
+  return test_support::GeometryOf(display_.get(), window);
 }
 
 SizeLimits RemoteDisplay::SizeLimitsOf(WindowId window) {
-  XSizeHints hints{};
-  long supplied = 0;
-  SizeLimits limits;
-  if (!XGetWMNormalHints(display_.get(), window, &hints, &supplied)) return limits;
-  if (hints.flags & PMinSize) {
-    limits.min_width = hints.min_width;
-    limits.min_height = hints.min_height;
-  }
-  if (hints.flags & PMaxSize) {
-    limits.max_width = hints.max_width;
-    limits.max_height = hints.max_height;
-  }
-  return limits;
+  return test_support::SizeLimitsOf(display_.get(), window);
 }
 
 void RemoteDisplay::Focus(WindowId window) {

@@ -9,23 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/window_info.h"
+
 // Xlib's display type, declared here so that this header does not bring in
 // Xlib's macros (None, Bool, True...), which clash with gtest and others.
 struct _XDisplay;
 
 namespace demo {
 
-using WindowId = unsigned long;  // an X Window
+using WindowId = test_support::XWindowId;
 
-struct Geometry {
-  int x = 0, y = 0;  // on the screen
-  int width = 0, height = 0;
-};
-
-// WM_NORMAL_HINTS; a size that was not given reads as -1.
-struct SizeLimits {
-  int min_width = -1, min_height = -1, max_width = -1, max_height = -1;
-};
+using Geometry = test_support::WindowGeometry;
+using test_support::SizeLimits;
 
 class RemoteDisplay {
  public:

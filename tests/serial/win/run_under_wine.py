@@ -4,7 +4,7 @@
 Usage: run_under_wine.py path/to/serial_wine_check.exe
 
 Uses a private WINEPREFIX under /tmp, maps COM1 to the pty's slave and every
-other COM port to nothing (so Wine's defaults, /dev/ttyS0 among them, are never
+other COM port to nothing (so Wine's defaults, the machine's own serial ports among them, are never
 reached), sends a line once the program has opened the port, and checks what it
 printed. Exit code 0 on success.
 """
