@@ -13,8 +13,8 @@ class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     // Large enough for the whole window at its designed place (488 + 641).
-    server_ = std::make_unique<test_support::XvfbServer>(std::vector<std::string>{},
-                                                         "1280x1024x24");
+    server_ =
+        std::make_unique<test_support::XvfbServer>(std::vector<std::string>{}, "1280x1024x24");
     setenv("DISPLAY", server_->DisplayName().c_str(), 1);
     setenv("GDK_BACKEND", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");

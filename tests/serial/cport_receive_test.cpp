@@ -76,8 +76,8 @@ TEST_F(ReceiveTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
   // edge; what must not happen is a stream of announcements for bytes that
   // merely stay unread, as a level-triggered wait would give.
   folder["ttyACM0"].Write("0123456789");
-  ASSERT_TRUE(ServeUntil(
-      [&] { return !reception.calls.empty() && reception.calls.back().count == 10; }));
+  ASSERT_TRUE(
+      ServeUntil([&] { return !reception.calls.empty() && reception.calls.back().count == 10; }));
   ServeFor(300ms);
   ASSERT_LE(reception.calls.size(), 3u);
   for (const auto& call : reception.calls) EXPECT_LE(call.count, 10);

@@ -41,8 +41,7 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments,
-                       const std::string& screen) {
+XvfbServer::XvfbServer(const std::vector<std::string>& extra_arguments, const std::string& screen) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   const UniqueFd read_end(ends[0]);

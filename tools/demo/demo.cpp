@@ -56,7 +56,8 @@ int RunDemo() {
     all_arrived = all_arrived && arrived.ends_with(postfix);
     std::printf("  sent %-22s typed %s\n", Visible(scan).c_str(), Visible(arrived).c_str());
   }
-  std::printf("(a line feed maps to Ctrl+Return and only Shift is ever pressed, so it arrives as <CR>)\n");
+  std::printf(
+      "(a line feed maps to Ctrl+Return and only Shift is ever pressed, so it arrives as <CR>)\n");
   // Taken now, when the window has long been redrawn with the port open.
   const std::string picture = COMWEDGE_DEMO_OUTPUT "/comwedge-window.png";
   session.Screen().SavePng(window, picture);
