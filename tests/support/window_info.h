@@ -22,4 +22,7 @@ struct SizeLimits {
 };
 SizeLimits SizeLimitsOf(_XDisplay* display, XWindowId window);
 
+// Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
+void AskToClose(_XDisplay* display, XWindowId window);
+
 }  // namespace test_support

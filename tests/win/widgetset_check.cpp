@@ -15,6 +15,7 @@
 #include "lcl/application.h"
 #include "lcl/forms.h"
 #include "lcl/timer.h"
+#include "lcl/win32/unicode.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ std::wstring WindowText(HWND hwnd) {
   wchar_t text[256] = {};
   GetWindowTextW(hwnd, text, 256);
   return text;
-}
-
-std::string Utf8(const std::wstring& text) {
-  std::string bytes(text.size() * 3, '\0');
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
-                          static_cast<int>(bytes.size()), nullptr, nullptr);
-  bytes.resize(static_cast<size_t>(length));
-  return bytes;
 }
 
 // Dispatches messages until `done()` holds; false if it did not within 10 s.
@@ -166,7 +158,7 @@ std::vector<std::wstring> TabSequence() {
 
 std::string Join(const std::vector<std::wstring>& items) {
   std::string joined;
-  for (const auto& item : items) joined += "[" + Utf8(item) + "]";
+  for (const auto& item : items) joined += "[" + lcl::win32::WideToUtf8(item) + "]";
   return joined;
 }
 

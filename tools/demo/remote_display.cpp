@@ -162,16 +162,7 @@ void RemoteDisplay::Type(std::string_view text) {
 }
 
 void RemoteDisplay::AskToClose(WindowId window) {
-  Display* display = display_.get();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  test_support::AskToClose(display_.get(), window);
 }
 
 void RemoteDisplay::SavePng(WindowId window, const std::string& path) {
