@@ -127,6 +127,11 @@ bool TApplication::RunOneHandOff(std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
+bool TApplication::HandOffWaiting() {
+  std::lock_guard lock(handoff_mutex_);
+  return !handoffs_.empty();
+}
+
 bool TApplication::CheckSynchronize() {
   std::unique_lock lock(handoff_mutex_);
   bool ran = false;

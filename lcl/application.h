@@ -61,6 +61,8 @@ class TApplication : public TComponent {
   void Synchronize(const std::function<void()>& method);
   // Main thread: runs every hand-off waiting now. Returns whether any ran.
   bool CheckSynchronize();
+  // Any thread: whether a hand-off is waiting for the main thread now.
+  bool HandOffWaiting();
   // Main thread: waits until `done()` holds, serving hand-offs meanwhile.
   // Other threads: waits for `done()` alone. `done` is evaluated under the
   // hand-off lock; whoever changes its answer calls WakeWaiters afterwards.

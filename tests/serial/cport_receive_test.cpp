@@ -110,9 +110,15 @@ TEST_F(ReceiveTest, AChunkAnnouncedBeforeTheCloseIsHandledDuringIt) {
     reception.Bind(port);
     port.Open();
     folder["ttyACM0"].Write("chunk");
-    // Not serving: the watcher has announced the chunk and waits for the
-    // main thread, which only gets to it inside Close.
-    std::this_thread::sleep_for(50ms);
+    // Not serving: once the watcher has announced the chunk it waits for
+    // the main thread, which only gets to it inside Close. (A fixed sleep
+    // here was too short on a loaded machine, and then no chunk had been
+    // announced before the close.)
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!Application->HandOffWaiting() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(Application->HandOffWaiting()) << "round " << round;
     ASSERT_TRUE(reception.calls.empty());
     port.Close();
     ASSERT_EQ(reception.received, "chunk") << "round " << round;
