@@ -4,6 +4,7 @@
 #include "lcl/gtk/executable_path.h"
 #include "lcl/gtk/icon.h"
 #include "lcl/gtk/message_box.h"
+#include "lcl/gtk/modifier_notices.h"
 #include "lcl/gtk/peers.h"
 #include "lcl/gtk/timer.h"
 #include "lcl/sysutils.h"
@@ -63,6 +64,7 @@ void GtkWidgetset::Initialize() {
     g_set_prgname(path.substr(path.find_last_of('/') + 1).c_str());
   }
   if (!gtk_init_check(nullptr, nullptr)) throw Exception("Cannot open display");
+  NarrowModifierNotices(gdk_display_get_default());
   icon_ = LoadApplicationIcon();
   gtk_window_set_default_icon(icon_.get());
 }

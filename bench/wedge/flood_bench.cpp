@@ -1,0 +1,207 @@
+// A flood: upper-case text (every letter needs Shift) pushed into the port
+// far faster than it can be typed, as a scanner that ignores the baud rate
+// or a pasted file sends it. While it streams, "Закрыть" is clicked; then
+// the port is opened again into the same flood and the window is closed.
+// Figures: the time from the click to the port being let go, the key events
+// typed after that, the time from the close request to the program's end,
+// and the program's peak resident memory over the whole run.
+//
+//   flood_bench <program> <port folder> <output folder> [bytes] [letters]
+//
+// `letters` is the alphabet sent ("upper" by default, "lower" to compare).
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "bench/wedge/wedge_under_test.h"
+#include "tests/support/key_recorder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The middle of "Закрыть" in the window's client area (its designed place,
+// as tools/demo/session.h has the others).
+constexpr demo::Point kCloseButton{2 + 371 + 171 + 47, 2 + 19};
+
+// How long the flood is typed before each close: long enough for whatever
+// piles up to pile up.
+constexpr auto kTypingBeforeClose = 5s;
+
+std::string Letters(size_t size, char first) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> letter(0, 25);
+  std::string text(size, ' ');
+  for (char& c : text) c = static_cast<char>(first + letter(random));
+  return text;
+}
+
+// The peak resident memory of a process so far (VmHWM), in KiB.
+long PeakResidentKib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Feeds the port from a thread of its own, as fast as the tty takes it,
+// until the text is out or it is stopped (a closed port takes nothing, and
+// a blocking write would never return).
+class Flood {
+ public:
+  Flood(serial_test::FakeLine& line, std::string text)
+      : line_(line), text_(std::move(text)), thread_([this] { Run(); }) {}
+  ~Flood() {
+    stop_ = true;
+    thread_.join();
+  }
+  size_t Sent() const { return sent_; }
+
+ private:
+  void Run() {
+    while (!stop_ && sent_ < text_.size()) {
+      const size_t n = line_.TryWrite(std::string_view(text_).substr(sent_, 4096));
+      sent_ += n;
+      if (n == 0) std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  serial_test::FakeLine& line_;
+  const std::string text_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> sent_{0};
+  std::thread thread_;
+};
+
+// Follows a process's peak resident memory until it ends (its /proc entry
+// goes with it, so the last figure is kept).
+class PeakWatch {
+ public:
+  explicit PeakWatch(pid_t pid) : pid_(pid), thread_([this] { Run(); }) {}
+  ~PeakWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  long Kib() const { return peak_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      const long now = PeakResidentKib(pid_);
+      if (now > peak_) peak_ = now;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  const pid_t pid_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_{0};
+  std::thread thread_;
+};
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Characters received so far: each letter is a press and a release, inside
+// Shift's press and release when upper-case.
+size_t Characters(const test_support::KeyRecorder& recorder, bool upper) {
+  return recorder.KeyEvents() / (upper ? 4 : 2);
+}
+
+// Seconds until the program lets go of COM1, from now; nothing when it still
+// holds it after a limit that only guards against a hang.
+std::optional<double> SecondsUntilLetGo(demo::Session& session) {
+  const auto start = Clock::now();
+  while (demo::PortIsHeld(session.Com1Device())) {
+    if (Clock::now() - start > 600s) return std::nullopt;
+    std::this_thread::sleep_for(2ms);
+  }
+  return Seconds(Clock::now() - start);
+}
+
+// Waits until nothing more is typed for a while; the characters by then.
+size_t TypedUntilQuiet(const test_support::KeyRecorder& recorder, bool upper) {
+  size_t seen = Characters(recorder, upper);
+  for (;;) {
+    std::this_thread::sleep_for(500ms);
+    const size_t now = Characters(recorder, upper);
+    if (now == seen) return now;
+    seen = now;
+  }
+}
+
+void Report(const char* what, std::optional<double> seconds, const char* goal) {
+  if (seconds) {
+    std::printf("  %s: %.3f s%s\n", what, *seconds, goal);
+  } else {
+    std::printf("  %s: not within 600 s\n", what);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: flood_bench <program> <port folder> <output folder> [bytes] "
+                 "[upper|lower]\n");
+    return 2;
+  }
+  const std::string out = argv[3];
+  const size_t bytes = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 5'000'000;
+  const bool upper = argc <= 5 || std::string(argv[5]) != "lower";
+
+  bench::WedgeUnderTest wedge(argv[1], argv[2], out + "/flood-comwedge.log", "10");
+  demo::Session& session = wedge.Session();
+  const demo::WindowId window = session.MainWindow();
+  test_support::KeyRecorder recorder(session.DisplayName());
+  PeakWatch peak(wedge.Pid());
+  Flood flood(session.Com1Line(), Letters(bytes, upper ? 'A' : 'a'));
+
+  // "Закрыть" in the middle of the flood.
+  std::this_thread::sleep_for(kTypingBeforeClose);
+  session.Screen().Click(window, kCloseButton.x, kCloseButton.y);
+  const size_t typed_at_click = Characters(recorder, upper);
+  const std::optional<double> close_seconds = SecondsUntilLetGo(session);
+  const size_t typed_at_close = Characters(recorder, upper);
+  const size_t typed_after_click = TypedUntilQuiet(recorder, upper) - typed_at_click;
+  const size_t typed_late = Characters(recorder, upper) - typed_at_close;
+
+  // Open again into the same flood, then close the window.
+  session.Screen().Click(window, demo::kOpenButton.x, demo::kOpenButton.y);
+  std::this_thread::sleep_for(kTypingBeforeClose);
+  session.Screen().AskToClose(window);
+  const auto asked = Clock::now();
+  const std::optional<double> window_seconds = SecondsUntilLetGo(session);
+  const std::optional<int> exit_code = session.Program().WaitForExit(600s);
+  const double exit_seconds = Seconds(Clock::now() - asked);
+
+  std::printf("Flood: %zu %s-case letters at full tty speed, typed %s\n", bytes,
+              upper ? "upper" : "lower", upper ? "with Shift" : "without Shift");
+  std::printf("  characters typed before the click on Закрыть: %zu\n", typed_at_click);
+  Report("Закрыть to port closed", close_seconds, " (goal: at most 0.2 s)");
+  std::printf(
+      "  characters typed after the click: %zu, %zu of them reaching the window after "
+      "the port had closed\n",
+      typed_after_click, typed_late);
+  Report("window closed to port closed", window_seconds, " (goal: at most 0.2 s)");
+  if (exit_code) {
+    std::printf("  window closed to program ended: %.3f s, exit code %d\n", exit_seconds,
+                *exit_code);
+  } else {
+    std::printf("  window closed to program ended: still running after %.0f s\n", exit_seconds);
+  }
+  std::printf("  peak resident memory: %ld KiB (goal: at most 153600)\n", peak.Kib());
+  std::printf("  characters sent into the port: %zu\n", flood.Sent());
+  return close_seconds && window_seconds && exit_code == 0 ? 0 : 1;
+}
