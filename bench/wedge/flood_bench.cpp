@@ -15,34 +15,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "bench/wedge/wedge_under_test.h"
 #include "tests/support/key_recorder.h"
+#include "tools/demo/line_flood.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The middle of "Закрыть" in the window's client area (its designed place,
-// as tools/demo/session.h has the others).
-constexpr demo::Point kCloseButton{2 + 371 + 171 + 47, 2 + 19};
-
 // How long the flood is typed before each close: long enough for whatever
 // piles up to pile up.
 constexpr auto kTypingBeforeClose = 5s;
-
-std::string Letters(size_t size, char first) {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> letter(0, 25);
-  std::string text(size, ' ');
-  for (char& c : text) c = static_cast<char>(first + letter(random));
-  return text;
-}
 
 // The peak resident memory of a process so far (VmHWM), in KiB.
 long PeakResidentKib(pid_t pid) {
@@ -52,35 +40,6 @@ long PeakResidentKib(pid_t pid) {
   }
   return -1;
 }
-
-// Feeds the port from a thread of its own, as fast as the tty takes it,
-// until the text is out or it is stopped (a closed port takes nothing, and
-// a blocking write would never return).
-class Flood {
- public:
-  Flood(serial_test::FakeLine& line, std::string text)
-      : line_(line), text_(std::move(text)), thread_([this] { Run(); }) {}
-  ~Flood() {
-    stop_ = true;
-    thread_.join();
-  }
-  size_t Sent() const { return sent_; }
-
- private:
-  void Run() {
-    while (!stop_ && sent_ < text_.size()) {
-      const size_t n = line_.TryWrite(std::string_view(text_).substr(sent_, 4096));
-      sent_ += n;
-      if (n == 0) std::this_thread::sleep_for(1ms);
-    }
-  }
-
-  serial_test::FakeLine& line_;
-  const std::string text_;
-  std::atomic<bool> stop_{false};
-  std::atomic<size_t> sent_{0};
-  std::thread thread_;
-};
 
 // Follows a process's peak resident memory until it ends (its /proc entry
 // goes with it, so the last figure is kept).
@@ -166,11 +125,11 @@ int main(int argc, char** argv) {
   const demo::WindowId window = session.MainWindow();
   test_support::KeyRecorder recorder(session.DisplayName());
   PeakWatch peak(wedge.Pid());
-  Flood flood(session.Com1Line(), Letters(bytes, upper ? 'A' : 'a'));
+  demo::LineFlood flood(session.Com1Line(), demo::RandomLetters(bytes, upper));
 
   // "Закрыть" in the middle of the flood.
   std::this_thread::sleep_for(kTypingBeforeClose);
-  session.Screen().Click(window, kCloseButton.x, kCloseButton.y);
+  session.Screen().Click(window, demo::kCloseButton.x, demo::kCloseButton.y);
   const size_t typed_at_click = Characters(recorder, upper);
   const std::optional<double> close_seconds = SecondsUntilLetGo(session);
   const size_t typed_at_close = Characters(recorder, upper);
