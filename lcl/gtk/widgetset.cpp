@@ -105,9 +105,12 @@ void GtkWidgetset::Terminate() {
 
 void GtkWidgetset::WakeMainThread() {
   // An idle source may be added from any thread and wakes the main loop,
-  // nested ones included. Default priority, so that a steady stream of
-  // input or redraws cannot hold a waiting thread back.
-  g_idle_add_full(G_PRIORITY_DEFAULT, &ServeHandOffs, nullptr, nullptr);
+  // nested ones included. Just below the window system's events and the
+  // timers, and above redraws: a click or a close request that came in
+  // while a hand-off ran is handled before the next one, even when a flood
+  // keeps the watcher handing off back to back; redraws cannot hold a
+  // waiting thread back, and the user's input only while it lasts.
+  g_idle_add_full(G_PRIORITY_DEFAULT + 1, &ServeHandOffs, nullptr, nullptr);
 }
 
 MessageResult GtkWidgetset::MessageBox(const std::string& text, const std::string& caption,
