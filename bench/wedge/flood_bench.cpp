@@ -1,14 +1,16 @@
 // A flood: upper-case text (every letter needs Shift) pushed into the port
 // far faster than it can be typed, as a scanner that ignores the baud rate
-// or a pasted file sends it. While it streams, "Закрыть" is clicked; then
-// the port is opened again into the same flood and the window is closed.
-// Figures: the time from the click to the port being let go, the key events
-// typed after that, the time from the close request to the program's end,
-// and the program's peak resident memory over the whole run.
+// or a pasted file sends it. While it streams, "Закрыть" is clicked and the
+// port opened again, round after round; at the end the window is closed.
+// Figures: the time from each click to the port being let go, the
+// characters typed after a click, the time from the close request to the
+// port being let go and to the program's end, and the program's peak
+// resident memory over the whole run.
 //
-//   flood_bench <program> <port folder> <output folder> [bytes] [letters]
+//   flood_bench <program> <port folder> <output folder> [bytes] [letters] [rounds]
 //
 // `letters` is the alphabet sent ("upper" by default, "lower" to compare).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +20,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/wedge/stats.h"
 #include "bench/wedge/wedge_under_test.h"
 #include "tests/support/key_recorder.h"
 #include "tools/demo/line_flood.h"
@@ -113,12 +117,13 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: flood_bench <program> <port folder> <output folder> [bytes] "
-                 "[upper|lower]\n");
+                 "[upper|lower] [rounds]\n");
     return 2;
   }
   const std::string out = argv[3];
   const size_t bytes = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 5'000'000;
   const bool upper = argc <= 5 || std::string(argv[5]) != "lower";
+  const int rounds = argc > 6 ? std::atoi(argv[6]) : 5;
 
   bench::WedgeUnderTest wedge(argv[1], argv[2], out + "/flood-comwedge.log", "10");
   demo::Session& session = wedge.Session();
@@ -127,18 +132,29 @@ int main(int argc, char** argv) {
   PeakWatch peak(wedge.Pid());
   demo::LineFlood flood(session.Com1Line(), demo::RandomLetters(bytes, upper));
 
-  // "Закрыть" in the middle of the flood.
-  std::this_thread::sleep_for(kTypingBeforeClose);
-  session.Screen().Click(window, demo::kCloseButton.x, demo::kCloseButton.y);
-  const size_t typed_at_click = Characters(recorder, upper);
-  const std::optional<double> close_seconds = SecondsUntilLetGo(session);
-  const size_t typed_at_close = Characters(recorder, upper);
-  const size_t typed_after_click = TypedUntilQuiet(recorder, upper) - typed_at_click;
-  const size_t typed_late = Characters(recorder, upper) - typed_at_close;
+  // "Закрыть" in the middle of the flood, then "Открыть" into the same
+  // flood again, round after round.
+  std::vector<double> close_seconds;
+  size_t typed_first = 0, most_after_click = 0, most_late = 0;
+  for (int round = 0; round < rounds; ++round) {
+    if (round > 0) session.Screen().Click(window, demo::kOpenButton.x, demo::kOpenButton.y);
+    std::this_thread::sleep_for(round == 0 ? kTypingBeforeClose : kTypingBeforeClose / 2);
+    session.Screen().Click(window, demo::kCloseButton.x, demo::kCloseButton.y);
+    const size_t typed_at_click = Characters(recorder, upper);
+    const std::optional<double> seconds = SecondsUntilLetGo(session);
+    if (!seconds) break;
+    close_seconds.push_back(*seconds);
+    const size_t typed_at_close = Characters(recorder, upper);
+    most_after_click =
+        std::max(most_after_click, TypedUntilQuiet(recorder, upper) - typed_at_click);
+    most_late = std::max(most_late, Characters(recorder, upper) - typed_at_close);
+    if (round == 0) typed_first = typed_at_click;
+  }
+  const bool all_closed = close_seconds.size() == static_cast<size_t>(rounds);
 
   // Open again into the same flood, then close the window.
   session.Screen().Click(window, demo::kOpenButton.x, demo::kOpenButton.y);
-  std::this_thread::sleep_for(kTypingBeforeClose);
+  std::this_thread::sleep_for(kTypingBeforeClose / 2);
   session.Screen().AskToClose(window);
   const auto asked = Clock::now();
   const std::optional<double> window_seconds = SecondsUntilLetGo(session);
@@ -147,12 +163,20 @@ int main(int argc, char** argv) {
 
   std::printf("Flood: %zu %s-case letters at full tty speed, typed %s\n", bytes,
               upper ? "upper" : "lower", upper ? "with Shift" : "without Shift");
-  std::printf("  characters typed before the click on Закрыть: %zu\n", typed_at_click);
-  Report("Закрыть to port closed", close_seconds, " (goal: at most 0.2 s)");
+  std::printf("  characters typed before the first click on Закрыть: %zu\n", typed_first);
+  if (all_closed) {
+    std::printf(
+        "  Закрыть to port closed, %d rounds: median %.3f s, worst %.3f s (goal: at most "
+        "0.2 s)\n",
+        rounds, bench::Percentile(close_seconds, 50), bench::Percentile(close_seconds, 100));
+  } else {
+    std::printf("  Закрыть to port closed: not within 600 s in round %zu\n",
+                close_seconds.size() + 1);
+  }
   std::printf(
-      "  characters typed after the click: %zu, %zu of them reaching the window after "
+      "  characters typed after a click, at most: %zu, %zu of them reaching the window after "
       "the port had closed\n",
-      typed_after_click, typed_late);
+      most_after_click, most_late);
   Report("window closed to port closed", window_seconds, " (goal: at most 0.2 s)");
   if (exit_code) {
     std::printf("  window closed to program ended: %.3f s, exit code %d\n", exit_seconds,
@@ -162,5 +186,5 @@ int main(int argc, char** argv) {
   }
   std::printf("  peak resident memory: %ld KiB (goal: at most 153600)\n", peak.Kib());
   std::printf("  characters sent into the port: %zu\n", flood.Sent());
-  return close_seconds && window_seconds && exit_code == 0 ? 0 : 1;
+  return all_closed && window_seconds && exit_code == 0 ? 0 : 1;
 }
