@@ -4,6 +4,7 @@
 #include "lcl/gtk/executable_path.h"
 #include "lcl/gtk/icon.h"
 #include "lcl/gtk/message_box.h"
+#include "lcl/gtk/modifier_notices.h"
 #include "lcl/gtk/peers.h"
 #include "lcl/gtk/timer.h"
 #include "lcl/sysutils.h"
@@ -63,6 +64,7 @@ void GtkWidgetset::Initialize() {
     g_set_prgname(path.substr(path.find_last_of('/') + 1).c_str());
   }
   if (!gtk_init_check(nullptr, nullptr)) throw Exception("Cannot open display");
+  NarrowModifierNotices(gdk_display_get_default());
   icon_ = LoadApplicationIcon();
   gtk_window_set_default_icon(icon_.get());
 }
@@ -103,9 +105,12 @@ void GtkWidgetset::Terminate() {
 
 void GtkWidgetset::WakeMainThread() {
   // An idle source may be added from any thread and wakes the main loop,
-  // nested ones included. Default priority, so that a steady stream of
-  // input or redraws cannot hold a waiting thread back.
-  g_idle_add_full(G_PRIORITY_DEFAULT, &ServeHandOffs, nullptr, nullptr);
+  // nested ones included. Just below the window system's events and the
+  // timers, and above redraws: a click or a close request that came in
+  // while a hand-off ran is handled before the next one, even when a flood
+  // keeps the watcher handing off back to back; redraws cannot hold a
+  // waiting thread back, and the user's input only while it lasts.
+  g_idle_add_full(G_PRIORITY_DEFAULT + 1, &ServeHandOffs, nullptr, nullptr);
 }
 
 MessageResult GtkWidgetset::MessageBox(const std::string& text, const std::string& caption,

@@ -2,14 +2,17 @@
 // its port typed into another window, and how it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "serial/device.h"
 #include "tests/support/key_recorder.h"
+#include "tools/demo/line_flood.h"
 #include "tools/demo/session.h"
 
 namespace {
@@ -20,7 +23,10 @@ namespace fs = std::filesystem;
 const fs::path kOutput = COMWEDGE_E2E_OUTPUT;
 
 std::string ThisTestName() {
-  return testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  // A case of a table is named "test/case".
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
 }
 
 // The program's stdout and stderr, kept per test next to the test program.
@@ -128,5 +134,70 @@ TEST(ProgramTest, ShowsAtStartThatItCannotTypeWithoutXTest) {
   session.Screen().AskToClose(window);
   EXPECT_EQ(session.Program().WaitForExit(20s), 0);
 }
+
+// Upper-case text (Shift around every letter) arriving far faster than it
+// can be typed, and the user stops it: with "Закрыть", or by closing the
+// window. The request is served between two received chunks, not after the
+// flood; nothing that arrives after it is typed, and what was typed is the
+// start of the stream, in order.
+struct StopCase {
+  const char* name;
+  bool close_window;  // else "Закрыть"
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FloodTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(FloodTest, StopsTypingAnUpperCaseFloodWhenAsked) {
+  demo::Session session(Settings());
+  const demo::WindowId window = session.MainWindow();
+  ASSERT_NO_THROW(session.WaitForPortScan());
+  ASSERT_NO_THROW(session.OpenWithPrefixAndPostfix("", ""));
+  test_support::KeyRecorder recorder(session.DisplayName());
+  // Far more than can be typed while the test runs: the flood goes on
+  // after the request.
+  demo::LineFlood flood(session.Com1Line(), demo::RandomLetters(5'000'000, true));
+  // 100,000 letters (four key events each) typed first.
+  ASSERT_TRUE(recorder.WaitForKeyEvents(400'000, 120s)) << recorder.KeyEvents();
+
+  if (GetParam().close_window) {
+    session.Screen().AskToClose(window);
+  } else {
+    session.Screen().Click(window, demo::kCloseButton.x, demo::kCloseButton.y);
+  }
+  // The limit only guards against a hang: the request has to get through
+  // while the stream still comes.
+  const auto limit = std::chrono::steady_clock::now() + 60s;
+  while (demo::PortIsHeld(session.Com1Device()) && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_FALSE(demo::PortIsHeld(session.Com1Device())) << "the port is still open";
+  if (GetParam().close_window) EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+
+  // What was handed to the server before the close still arrives; then
+  // nothing more, although the line keeps sending.
+  size_t events = recorder.KeyEvents();
+  for (size_t before = events + 1; before != events;) {
+    before = events;
+    std::this_thread::sleep_for(500ms);
+    events = recorder.KeyEvents();
+  }
+  const size_t sent = flood.Sent();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(recorder.KeyEvents(), events);
+  const std::string typed = recorder.Text();
+  EXPECT_LT(typed.size(), sent);
+  EXPECT_EQ(typed, flood.Text().substr(0, typed.size())) << "lost, doubled or reordered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, FloodTest,
+                         ::testing::Values(StopCase{"CloseButton", false},
+                                           StopCase{"WindowClose", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

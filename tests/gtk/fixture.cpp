@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -138,6 +139,44 @@ void PressKeyWithKeyboard(const char* keysym) {
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   XSync(display, False);
+}
+
+void TapKeyFromAnotherClient(const char* keysym, int times) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const KeyCode code = XKeysymToKeycode(other, XStringToKeysym(keysym));
+  for (int i = 0; i < times; ++i) {
+    XTestFakeKeyEvent(other, code, True, CurrentTime);
+    XTestFakeKeyEvent(other, code, False, CurrentTime);
+  }
+  // Handled by the server once this returns; what the taps sent to GDK's
+  // connection comes before the answer to GDK's own round trip.
+  XSync(other, False);
+  XCloseDisplay(other);
+  XSync(XDisplay(), False);
+}
+
+int UnreadKeyboardStateNotices() {
+  Display* display = XDisplay();
+  int opcode = 0, event_base = 0, error_base = 0;
+  int major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display, &opcode, &event_base, &error_base, &major, &minor)) return 0;
+  struct Count {
+    int event_base;
+    int notices;
+  } count{event_base, 0};
+  // The predicate sees every queued event and takes none of them.
+  XEvent event;
+  XCheckIfEvent(
+      display, &event,
+      [](Display*, XEvent* queued, XPointer arg) {
+        auto* c = reinterpret_cast<Count*>(arg);
+        const auto* xkb = reinterpret_cast<const XkbEvent*>(queued);
+        if (queued->type == c->event_base && xkb->any.xkb_type == XkbStateNotify) ++c->notices;
+        return False;
+      },
+      reinterpret_cast<XPointer>(&count));
+  return count.notices;
 }
 
 void CloseFromWindowManager(XWindowId window) {

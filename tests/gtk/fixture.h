@@ -70,6 +70,14 @@ test_support::SizeLimits SizeLimitsOf(XWindowId window);
 void ClickWithMouse(GtkWidget* widget);
 // Presses and releases a key (an X keysym name such as "Tab") through XTEST.
 void PressKeyWithKeyboard(const char* keysym);
+// Taps a key (an X keysym name) `times` times through XTEST from a
+// connection of its own, as the program's key service types, and returns
+// once the server has handled every tap and GDK's connection has received
+// all that they caused.
+void TapKeyFromAnotherClient(const char* keysym, int times);
+// The keyboard-state notices (XKB StateNotify) that GDK's connection has
+// received and not yet handed to GDK.
+int UnreadKeyboardStateNotices();
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
 void CloseFromWindowManager(XWindowId window);
 // A 32-bit X property as numbers, or a UTF-8 string property.

@@ -88,6 +88,47 @@ TEST_F(ReceiveTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
   port.Close();
 }
 
+// A burst larger than the input queue the component asks for (1024 bytes)
+// is announced a queue at a time, each piece right after the one before was
+// read, with no further arrival needed to bring the rest.
+TEST_F(ReceiveTest, ABurstLargerThanTheQueueIsAnnouncedAQueueAtATimeAndWhole) {
+  PtyFolder folder({"ttyACM0"});
+  TComPort port(nullptr);
+  Reception reception;
+  reception.Bind(port);
+  port.Open();
+  // Written while nobody serves, so that it all waits in the tty at once.
+  const std::string burst = RandomBytes(3500, 5);
+  folder["ttyACM0"].Write(burst);
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(ServeUntil([&] { return reception.received.size() >= burst.size(); }))
+      << reception.received.size() << " of " << burst.size();
+  EXPECT_TRUE(reception.received == burst);
+  EXPECT_GE(reception.calls.size(), 4u);
+  for (const Reception::Call& call : reception.calls) {
+    EXPECT_LE(call.count, 1024);
+    EXPECT_EQ(call.bytes.size(), static_cast<size_t>(call.count));
+  }
+  port.Close();
+}
+
+// Only a read brings the rest of a cut count: a handler that leaves the
+// bytes where they are does not make the watcher spin on them.
+TEST_F(ReceiveTest, ACutCountLeftUnreadIsNotAnnouncedOverAndOver) {
+  PtyFolder folder({"ttyACM0"});
+  TComPort port(nullptr);
+  Reception reception;
+  reception.read = false;
+  reception.Bind(port);
+  port.Open();
+  folder["ttyACM0"].Write(std::string(3000, 'x'));
+  ASSERT_TRUE(ServeUntil([&] { return !reception.calls.empty(); }));
+  ServeFor(300ms);
+  EXPECT_LE(reception.calls.size(), 3u);
+  for (const auto& call : reception.calls) EXPECT_EQ(call.count, 1024);
+  port.Close();
+}
+
 TEST_F(ReceiveTest, NothingIsAnnouncedWithoutAHandlerAndNothingIsLostForALaterOne) {
   PtyFolder folder({"ttyACM0"});
   TComPort port(nullptr);

@@ -29,6 +29,7 @@ struct Point {
 inline constexpr Point kPrefixField{84 + 40, 50 + 15};
 inline constexpr Point kPostfixField{252 + 40, 50 + 15};
 inline constexpr Point kOpenButton{441 + 51, 2 + 19};
+inline constexpr Point kCloseButton{544 + 47, 2 + 19};
 
 struct SessionSettings {
   std::string program;      // built for `port_folder`
