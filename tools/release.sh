@@ -15,10 +15,14 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release
 cmake --build build/win -j "$jobs" --target comwedge
 
-# Linux: only the program and what is installed with it. CPack would
-# otherwise build every target of the folder before it installs.
+# Linux: only the program and what is installed with it (CPack would
+# otherwise build every target of the folder before it installs), with
+# Debian's usual hardening: checked libc calls, stack protector, a
+# read-only relocation table resolved at start.
 cmake -S . -B build/release-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 cmake --build build/release-linux -j "$jobs" --target comwedge
 
 rm -rf dist build/release-linux/deb

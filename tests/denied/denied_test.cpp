@@ -79,6 +79,10 @@ struct DiscoveryCase {
   std::string notice_tail;
 };
 
+void PrintTo(const DiscoveryCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class DeniedDiscovery : public window_test::WindowTest,
                         public testing::WithParamInterface<DiscoveryCase> {
  protected:
