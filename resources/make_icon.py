@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the comwedge icon and writes it in the two forms the builds use.
+"""Draws the comwedge icon and writes it in the forms the builds use.
 
 A 32 x 32 picture: a white barcode label above a small dark keyboard, with an
 arrow between them for "scanned text becomes key presses".
@@ -9,6 +9,12 @@ arrow between them for "scanned text becomes key presses".
   comwedge_icon.inc  the same pixels as 32 * 32 * 4 comma-separated RGBA byte
                      values, rows top to bottom, for a C array initialiser
                      (the GTK window icon)
+  icons/comwedge-N.png the picture at N x N for the desktop's icon theme
+                     (hicolor), N in 16 22 24 32 48 64 128 256
+
+The drawing is made of rectangles on a 32 x 32 grid, so every other size
+is the same rectangles covered by area: exact at multiples of 32, softened
+edges in between.
 
 Run it again after changing the drawing and commit both outputs; the builds
 do not need Python.
@@ -16,8 +22,10 @@ do not need Python.
 
 import os
 import struct
+import zlib
 
 SIZE = 32
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 TRANSPARENT = (0, 0, 0, 0)
 LABEL = (250, 250, 250, 255)
@@ -104,11 +112,67 @@ def write_inc(pixels, path):
         out.write("\n".join(lines) + "\n")
 
 
+def scaled(pixels, size):
+    """The picture at size x size: each new pixel averages the part of the
+    32 x 32 grid it covers, weighted by area, in premultiplied alpha."""
+    scale = SIZE / size
+    out = []
+    for y in range(size):
+        row = []
+        y0, y1 = y * scale, (y + 1) * scale
+        for x in range(size):
+            x0, x1 = x * scale, (x + 1) * scale
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for gy in range(int(y0), min(SIZE, int(-(-y1 // 1)))):
+                wy = min(y1, gy + 1) - max(y0, gy)
+                for gx in range(int(x0), min(SIZE, int(-(-x1 // 1)))):
+                    w = wy * (min(x1, gx + 1) - max(x0, gx))
+                    if w <= 0:
+                        continue
+                    r, g, b, a = pixels[gy][gx]
+                    acc[0] += w * r * a
+                    acc[1] += w * g * a
+                    acc[2] += w * b * a
+                    acc[3] += w * a
+            area = scale * scale
+            alpha = acc[3] / area
+            if acc[3] > 0:
+                colour = [round(c / acc[3]) for c in acc[:3]]
+            else:
+                colour = [0, 0, 0]
+            row.append((*colour, round(alpha)))
+        out.append(row)
+    return out
+
+
+def write_png(pixels, path):
+    """RGBA, 8 bits a channel, no filter; nothing but the image chunks, so
+    the file is the same on every run."""
+    def chunk(kind, data):
+        crc = zlib.crc32(kind + data) & 0xFFFFFFFF
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", crc)
+
+    size = len(pixels)
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for pixel in row:
+            raw += bytes(pixel)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                  chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     pixels = draw()
     write_ico(pixels, os.path.join(here, "comwedge.ico"))
     write_inc(pixels, os.path.join(here, "comwedge_icon.inc"))
+    os.makedirs(os.path.join(here, "icons"), exist_ok=True)
+    for size in THEME_SIZES:
+        write_png(scaled(pixels, size),
+                  os.path.join(here, "icons", "comwedge-%d.png" % size))
 
 
 if __name__ == "__main__":

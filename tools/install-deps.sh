@@ -8,6 +8,7 @@ packages=(
   libgtk-3-dev libx11-dev libxtst-dev libxkbfile-dev libgtest-dev
   xvfb xauth xdotool x11-xkb-utils x11-utils x11-apps imagemagick socat
   wine wine64 clang libclang-rt-14-dev
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,9 @@
 // Port discovery: a thread probes every port number once at start-up, and a
 // 600 ms poll on the main thread fills the port list when it is done.
+#include <algorithm>
+
+#include "serial/port_denied.h"
+#include "umain/denied_notice.h"
 #include "umain/umain.h"
 
 std::unique_ptr<TComThread> ComThread;
@@ -24,6 +28,10 @@ void TComThread::Execute() {
         // Numbers above 16 read back as COM1 and are never listed.
         if (FComPort->Port() == name) FPorts += "," + name;
         FComPort->Close();
+      } catch (const EComPortDenied& e) {
+        // Not listed either, but the user is told why (numbers above 16
+        // refuse COM1's device again: it is named once).
+        if (std::ranges::find(FDenied, e.Device()) == FDenied.end()) FDenied.push_back(e.Device());
       } catch (...) {
         // A port that cannot be opened or closed is passed over silently.
       }
@@ -50,7 +58,9 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
     Timer1->SetEnabled(true);
     return;
   }
-  Label3->SetText("");
+  // Empty, unless devices were refused: that word stays for the rest of the
+  // run, as nothing else writes the status line once the scan is over.
+  Label3->SetText(DeniedNotice(ComThread->Denied()));
   cbxPorts->SetEnabled(false);
   Button1->SetEnabled(false);
   Button2->SetEnabled(false);

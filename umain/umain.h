@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lcl/forms.h"
 #include "lcl/thread.h"
@@ -60,6 +61,9 @@ class TComThread : public TThread {
   ~TComThread() override;
   // The port list text; complete once Terminated() reads true.
   const std::string& Ports() const { return FPorts; }
+  // The device files this user may not open, each once, in port order;
+  // complete with Ports().
+  const std::vector<std::string>& Denied() const { return FDenied; }
 
  protected:
   void Execute() override;
@@ -67,6 +71,7 @@ class TComThread : public TThread {
  private:
   std::unique_ptr<TComPort> FComPort;  // the probe; port-scan thread only
   std::string FPorts;                  // written before the flag, read after
+  std::vector<std::string> FDenied;    // as FPorts
 };
 
 // The window, set before its FormCreate runs.

@@ -241,7 +241,7 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
   // hang-up would send us SIGHUP. O_NONBLOCK: neither the open (waiting for
   // carrier on a real UART) nor any read may block.
   UniqueFd tty(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!tty) ThrowErrno(step::kOpen);
+  if (!tty) posix::ThrowOpenErrno(step::kOpen, path);
 
   // Exclusive use. TIOCEXCL makes the kernel refuse further opens of the
   // tty, but not to root (CAP_SYS_ADMIN), so an advisory flock is taken too,

@@ -7,13 +7,26 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "tests/support/key_recorder.h"
 #include "tools/demo/session.h"
 
+// A library the program is started with (LD_PRELOAD), for a program file
+// that was not built for the demo's port folder (see tests/package).
+#ifndef COMWEDGE_DEMO_PRELOAD
+#define COMWEDGE_DEMO_PRELOAD ""
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
+
+std::vector<std::string> PreloadEnvironment() {
+  const std::string preload = COMWEDGE_DEMO_PRELOAD;
+  if (preload.empty()) return {};
+  return {"LD_PRELOAD=" + preload};
+}
 
 // What the text window shows of the bytes it received, one line per scan.
 std::string Visible(const std::string& text) {
@@ -36,7 +49,8 @@ int RunDemo() {
   demo::Session session({.program = COMWEDGE_DEMO_PROGRAM,
                          .port_folder = COMWEDGE_DEMO_PORT_FOLDER,
                          .log = COMWEDGE_DEMO_OUTPUT "/comwedge.log",
-                         .xvfb_arguments = {}});
+                         .xvfb_arguments = {},
+                         .environment = PreloadEnvironment()});
   std::printf("virtual display %s; COM1 is a pseudo-terminal (%s)\n", session.DisplayName().c_str(),
               session.Com1Device().c_str());
   const demo::WindowId window = session.MainWindow();

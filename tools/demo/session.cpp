@@ -13,6 +13,12 @@ constexpr auto kWindowLimit = 20s;
 constexpr auto kScanLimit = 30s;
 constexpr auto kOpenLimit = 10s;
 
+std::vector<std::string> Joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramEnvironment(const std::string& display_name) {
@@ -26,7 +32,9 @@ Session::Session(const SessionSettings& settings)
       link_(settings.port_folder, ports_.path()),
       com1_device_(settings.port_folder + "/ttyACM0"),
       com1_activity_(com1_device_),
-      program_({settings.program}, ProgramEnvironment(server_.DisplayName()), settings.log),
+      program_({settings.program},
+               Joined(ProgramEnvironment(server_.DisplayName()), settings.environment),
+               settings.log),
       screen_(server_.DisplayName()) {}
 
 WindowId Session::MainWindow() {
