@@ -6,8 +6,9 @@
 // That is a millisecond or more, tens of them on a busy machine, and the
 // port scan at start-up opens ports 255 times in a row (numbers above 16
 // fall back to COM1). So one scan notes what every other process has open
-// under /dev, and openings in the 100 ms after it ended go by that note.
-// Openings that follow a user's click are further apart.
+// under /dev, and openings that follow each other within 100 ms go by that
+// note, for one second at most. An opening after a user's click comes long
+// after the port scan's last one, and finds the note expired.
 #include "serial/posix/holders.h"
 
 #include <dirent.h>
@@ -25,7 +26,8 @@ namespace serial::posix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kNoteLife = std::chrono::milliseconds(100);
+constexpr auto kNoteGap = std::chrono::milliseconds(100);
+constexpr auto kNoteLife = std::chrono::seconds(1);
 
 struct DirCloser {
   void operator()(DIR* folder) const { ::closedir(folder); }
@@ -82,6 +84,7 @@ std::vector<std::string> DevicesOpenElsewhere() {
 struct Note {
   std::mutex mutex;
   Clock::time_point taken;
+  Clock::time_point used;
   bool valid = false;
   std::vector<std::string> devices;
 };
@@ -101,11 +104,13 @@ bool OpenedElsewhere(int fd) {
 
   Note& note = LastNote();
   std::lock_guard lock(note.mutex);
-  if (!note.valid || Clock::now() - note.taken >= kNoteLife) {
+  const Clock::time_point now = Clock::now();
+  if (!note.valid || now - note.used >= kNoteGap || now - note.taken >= kNoteLife) {
     note.devices = DevicesOpenElsewhere();
     note.taken = Clock::now();
     note.valid = true;
   }
+  note.used = Clock::now();
   return std::binary_search(note.devices.begin(), note.devices.end(),
                             std::string(target, static_cast<size_t>(length)));
 }

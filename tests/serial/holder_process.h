@@ -21,9 +21,9 @@ class HolderProcess {
   // An empty `path`: a live process that holds nothing. Throws
   // std::runtime_error when the process cannot start or open the device.
   //
-  // A port opening goes by a scan of /proc made up to 100 ms before (the
-  // port scan opens ports hundreds of times in a row), so both ends wait
-  // that out: the next opening sees the holder come and go.
+  // A port opening within 100 ms of the one before goes by that one's scan
+  // of /proc (the port scan opens ports hundreds of times in a row), so
+  // both ends wait that out: the next opening sees the holder come and go.
   explicit HolderProcess(const std::string& path, Holding holding = {});
   // Ends the process and waits for it.
   ~HolderProcess();
