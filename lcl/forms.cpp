@@ -33,3 +33,7 @@ bool TForm::UserClose() {
   if (Application->MainForm() == this) Application->Terminate();
   return true;
 }
+
+void TForm::WindowLost() {
+  if (!UserClose() && Application->MainForm() == this) Application->Terminate();
+}

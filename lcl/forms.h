@@ -46,4 +46,8 @@ class TForm : public TControl {
   // Called by the peer when the user asks to close the window. Returns
   // whether the window closed; a handler that throws keeps it open.
   bool UserClose();
+  // Called by the peer when another program has destroyed the window. It
+  // closes as UserClose does; a close it refuses ends the program all the
+  // same if this is the main form, which is then gone for good.
+  void WindowLost();
 };

@@ -18,7 +18,7 @@ ctest --test-dir build/linux --output-on-failure -j "$jobs"
 # UndefinedBehaviorSanitizer and then with ThreadSanitizer; any report fails
 # the test that raised it. Then each fuzz target for a short while over its
 # seed corpus (fuzz/), built with clang and libFuzzer.
-sanitized_tests=(lcl_tests keyboard_tests serial_tests umain_tests denied_tests reliability_tests)
+sanitized_tests=(lcl_tests keyboard_tests serial_tests serial_modem_tests umain_tests denied_tests reliability_tests)
 for sanitizer in address thread; do
   dir=build/rel-$sanitizer
   cmake -S . -B "$dir" -G Ninja -DCOMWEDGE_SANITIZE="$sanitizer" -DCMAKE_BUILD_TYPE=Debug >/dev/null

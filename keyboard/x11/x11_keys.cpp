@@ -16,7 +16,7 @@ DisplayPtr OpenDisplayWithXTest() {
   int major = 0;
   int minor = 0;
   if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
-    throw Exception("Cannot type: the X server has no XTEST extension");
+    throw Exception("Невозможно вводить текст: у X-сервера нет расширения XTEST");
   }
   return display;
 }

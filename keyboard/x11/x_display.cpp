@@ -24,7 +24,8 @@ void DisplayCloser::operator()(Display* display) const {
 DisplayPtr OpenDisplay() {
   DisplayPtr display(XOpenDisplay(nullptr));
   if (!display)
-    throw Exception("Cannot type: no X display (DISPLAY is not set or the server refuses)");
+    throw Exception(
+        "Невозможно вводить текст: нет дисплея X (DISPLAY не задан или сервер не принимает)");
   return display;
 }
 

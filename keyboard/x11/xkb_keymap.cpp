@@ -65,7 +65,8 @@ std::vector<KeyLevel> ReadActiveLayout(Display* display) {
   XkbGetState(display, XkbUseCoreKbd, &state);
   const KeyboardPtr keyboard(
       XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd));
-  if (!keyboard || !keyboard->map) throw Exception("Cannot type: the X server sent no keymap");
+  if (!keyboard || !keyboard->map)
+    throw Exception("Невозможно вводить текст: X-сервер не прислал раскладку клавиатуры");
 
   const unsigned level_three = LevelThreeModifiers(keyboard.get());
   const struct {

@@ -13,7 +13,7 @@ XkbWatch::XkbWatch(Display* display) : display_(display) {
   int major = XkbMajorVersion;
   int minor = XkbMinorVersion;
   if (!XkbQueryExtension(display, &opcode, &event_base_, &error_base, &major, &minor)) {
-    throw Exception("Cannot type: the X server has no XKEYBOARD extension");
+    throw Exception("Невозможно вводить текст: у X-сервера нет расширения XKEYBOARD");
   }
   const unsigned long layout_events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
   XkbSelectEvents(display, XkbUseCoreKbd, layout_events, layout_events);

@@ -28,6 +28,7 @@ FormPeer::FormPeer(TForm& form)
   gtk_window_move(window, form.Bounds.left, form.Bounds.top);
 
   Connect(Widget(), "delete-event", G_CALLBACK(OnDeleteEvent));
+  Connect(Widget(), "destroy-event", G_CALLBACK(OnDestroyEvent));
 }
 
 void FormPeer::Show() {
@@ -50,6 +51,15 @@ gboolean FormPeer::OnDeleteEvent(GtkWidget* window, GdkEvent* /*event*/, gpointe
   Guarded([&] {
     if (form.UserClose()) gtk_widget_hide(window);
   });
+  return TRUE;
+}
+
+gboolean FormPeer::OnDestroyEvent(GtkWidget* /*window*/, GdkEvent* /*event*/, gpointer self) {
+  // Another X client destroyed the window (xdotool windowclose). GTK would
+  // destroy the widget, which is the peer's, and the program would go on
+  // without a window; instead the form closes as if asked.
+  TForm& form = static_cast<FormPeer*>(self)->form_;
+  Guarded([&] { form.WindowLost(); });
   return TRUE;
 }
 

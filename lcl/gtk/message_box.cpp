@@ -22,11 +22,12 @@ MessageResult RunMessageBox(GtkWindow* parent, const std::string& text, const st
   // shown, as they do under a modal box on the original platform.
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog.get()));
 
-  // Only the Cancel button answers Cancel. A box closed without a choice
-  // (title-bar close button, Escape) answers OK: in the error box Cancel
-  // ends the program, and a user who merely dismissed the box has not asked
-  // for that.
-  return response == GTK_RESPONSE_CANCEL ? MessageResult::kCancel : MessageResult::kOk;
+  // A box with a Cancel button that is closed without a choice (its close
+  // button, Escape) answers Cancel, as such a box does on Windows; in the
+  // error box that ends the program on both. A box with OK alone answers OK
+  // however it is closed.
+  if (buttons == MessageButtons::kOk) return MessageResult::kOk;
+  return response == GTK_RESPONSE_OK ? MessageResult::kOk : MessageResult::kCancel;
 }
 
 }  // namespace lcl::gtk

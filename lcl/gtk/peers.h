@@ -60,6 +60,7 @@ class FormPeer : public WidgetPeer {
  private:
   void ShowText(const std::string& utf8) override;
   static gboolean OnDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer self);
+  static gboolean OnDestroyEvent(GtkWidget* window, GdkEvent* event, gpointer self);
 
   TForm& form_;
   GtkWidget* client_;  // a GtkLayout, owned by the window

@@ -18,6 +18,8 @@
 #include "serial/posix/console.h"
 #include "serial/posix/device_path.h"
 #include "serial/posix/fail.h"
+#include "serial/posix/holders.h"
+#include "serial/posix/port_lock.h"
 #include "serial/posix/unique_fd.h"
 
 namespace serial {
@@ -45,8 +47,11 @@ bool LacksModemLines(int error) {
 
 class PosixDevice final : public Device {
  public:
-  PosixDevice(UniqueFd tty, UniqueFd stop, UniqueFd epoll)
-      : tty_(std::move(tty)), stop_(std::move(stop)), epoll_(std::move(epoll)) {}
+  PosixDevice(posix::PortLock lock, UniqueFd tty, UniqueFd stop, UniqueFd epoll)
+      : lock_(std::move(lock)),
+        tty_(std::move(tty)),
+        stop_(std::move(stop)),
+        epoll_(std::move(epoll)) {}
 
   ~PosixDevice() override {
     // TIOCEXCL is a flag of the tty, not of our descriptor. On a
@@ -208,6 +213,7 @@ class PosixDevice final : public Device {
     watching_device_ = false;
   }
 
+  posix::PortLock lock_;         // goes last, once the device is closed
   UniqueFd tty_;                 // both threads: see Device
   UniqueFd stop_;                // eventfd; written by Stop on any thread
   UniqueFd epoll_;               // watcher thread only, after OpenDevice
@@ -231,6 +237,12 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
   if (path.empty()) posix::ThrowError(step::kOpen, ENOENT);
   if (posix::IsConsoleDevice(path)) posix::ThrowError(step::kOpen, EBUSY);
 
+  // Before the open, which already raises DTR and RTS on a real UART: a
+  // device whose lock file another program holds is not touched at all. No
+  // lock is made for a device that is not there.
+  if (::access(path.c_str(), F_OK) != 0) ThrowErrno(step::kOpen);
+  posix::PortLock lock = posix::PortLock::Take(path);
+
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop) ThrowErrno(step::kOpen);
   UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
@@ -250,9 +262,19 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
   // fails on the way, has changed nothing on a tty another program holds.
   if (::flock(tty.get(), LOCK_EX | LOCK_NB) != 0) ThrowErrno(step::kOpen);
   Watch(epoll.get(), tty.get(), EPOLLIN | EPOLLET, kTagDevice);
+  int was_exclusive = 0;  // stays 0 where the kernel cannot tell (before 3.8)
+  ::ioctl(tty.get(), TIOCGEXCL, &was_exclusive);
   if (::ioctl(tty.get(), TIOCEXCL) != 0) ThrowErrno(step::kOpen);
+  // Programs that take neither lock (a terminal program, a modem manager
+  // probing a new device) may have had it open before us; from here on only
+  // root can still come in. Their own flag, if they set one, stays.
+  if (posix::OpenedElsewhere(tty.get())) {
+    if (was_exclusive == 0) ::ioctl(tty.get(), TIOCNXCL);
+    posix::ThrowError(step::kOpen, EBUSY);
+  }
 
-  return std::make_unique<PosixDevice>(std::move(tty), std::move(stop), std::move(epoll));
+  return std::make_unique<PosixDevice>(std::move(lock), std::move(tty), std::move(stop),
+                                       std::move(epoll));
 }
 
 int NotOpenErrorCode() {

@@ -12,6 +12,10 @@ namespace serial::posix {
 // variable SERIAL_DEVICE_DIR, /dev by default).
 void SetDeviceFolderForTesting(std::string folder);
 
+// The folder in which the ports' lock files are made (built in: the CMake
+// cache variable SERIAL_LOCK_DIR, /var/lock by default).
+void SetLockFolderForTesting(std::string folder);
+
 // The folder that stands for /sys/class/tty when the backend finds out
 // which devices are the kernel's console: it reads <folder>/console/active
 // and <folder>/<name>/dev.

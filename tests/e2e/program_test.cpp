@@ -128,11 +128,29 @@ TEST(ProgramTest, ShowsAtStartThatItCannotTypeWithoutXTest) {
   fs::remove(picture);
   EXPECT_NO_THROW(session.Screen().SavePng(box, picture.string()));
 
-  // Closing the box without a choice means going on.
+  // Closing the box without a choice is Cancel, as on Windows: the program
+  // ends at once, without showing its window.
   session.Screen().AskToClose(box);
-  const demo::WindowId window = session.MainWindow();
-  session.Screen().AskToClose(window);
   EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+  EXPECT_FALSE(session.Screen().HasWindow(demo::kCaption));
+}
+
+// Another X client destroys the window while the port is open: the
+// program ends as when the window is closed, letting go of the port.
+TEST(ProgramTest, EndsAsClosedWhenAnotherClientDestroysItsWindow) {
+  demo::Session session(Settings());
+  const demo::WindowId window = session.MainWindow();
+  ASSERT_NO_THROW(session.WaitForPortScan());
+  ASSERT_NO_THROW(session.OpenWithPrefixAndPostfix("", ""));
+  const fs::path lock = fs::path(COMWEDGE_E2E_PORT_FOLDER) / "LCK..ttyACM0";
+  EXPECT_TRUE(fs::exists(lock));
+
+  session.Screen().Destroy(window);
+  EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+  // Closed, not merely ended: its lock file is gone and the tty (which
+  // outlives the program here) is no longer exclusive.
+  EXPECT_FALSE(fs::exists(lock));
+  EXPECT_FALSE(demo::PortIsExclusive(session.Com1Device()));
 }
 
 // Upper-case text (Shift around every letter) arriving far faster than it

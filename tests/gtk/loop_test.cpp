@@ -239,13 +239,15 @@ TEST_F(LoopTest, MessageBoxShowsItsTextAndButtonsAndAnswersAsDismissed) {
   const Case cases[] = {
       {"OK box, OK", MessageButtons::kOk, Answer::kOkButton, MessageResult::kOk},
       {"OK box, closed", MessageButtons::kOk, Answer::kWindowManagerClose, MessageResult::kOk},
+      {"OK box, Escape", MessageButtons::kOk, Answer::kEscape, MessageResult::kOk},
       {"OK/Cancel, OK", MessageButtons::kOkCancel, Answer::kOkButton, MessageResult::kOk},
       {"OK/Cancel, Cancel", MessageButtons::kOkCancel, Answer::kCancelButton,
        MessageResult::kCancel},
-      // Dismissing the error box without a choice must not end the program.
+      // Closed without a choice: Cancel, as on Windows (in the error box
+      // that ends the program).
       {"OK/Cancel, closed", MessageButtons::kOkCancel, Answer::kWindowManagerClose,
-       MessageResult::kOk},
-      {"OK/Cancel, Escape", MessageButtons::kOkCancel, Answer::kEscape, MessageResult::kOk},
+       MessageResult::kCancel},
+      {"OK/Cancel, Escape", MessageButtons::kOkCancel, Answer::kEscape, MessageResult::kCancel},
   };
   ASSERT_NO_FATAL_FAILURE(ShowForm());
   for (const Case& c : cases) {

@@ -146,9 +146,12 @@ TEST(X11KeysStartTest, SaysWhyItCannotType) {
     const char* message;
   };
   const Case cases[] = {
-      {nullptr, "Cannot type: no X display (DISPLAY is not set or the server refuses)"},
-      {":999", "Cannot type: no X display (DISPLAY is not set or the server refuses)"},
-      {without_xtest.DisplayName().c_str(), "Cannot type: the X server has no XTEST extension"},
+      {nullptr,
+       "Невозможно вводить текст: нет дисплея X (DISPLAY не задан или сервер не принимает)"},
+      {":999",
+       "Невозможно вводить текст: нет дисплея X (DISPLAY не задан или сервер не принимает)"},
+      {without_xtest.DisplayName().c_str(),
+       "Невозможно вводить текст: у X-сервера нет расширения XTEST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.display ? c.display : "unset");

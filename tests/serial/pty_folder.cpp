@@ -68,11 +68,17 @@ int FakeLine::QueuedForPort() const {
   return count;
 }
 
+bool FakeLine::IsExclusive() const {
+  int exclusive = 0;
+  if (::ioctl(slave_.get(), TIOCGEXCL, &exclusive) != 0) Fail("TIOCGEXCL on pty slave");
+  return exclusive != 0;
+}
+
 void FakeLine::HangUp() {
   master_.Reset();
 }
 
-PtyFolder::PtyFolder(const std::vector<std::string>& device_names) {
+PtyFolder::PtyFolder(const std::vector<std::string>& device_names, bool hold_ports) {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "comwedge-serial-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
@@ -87,14 +93,18 @@ PtyFolder::PtyFolder(const std::vector<std::string>& device_names) {
     // The writer must never hang a test on a full buffer: Write retries.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     const std::string slave_path = ::ttyname(slave);
+    if (!hold_ports) slave_fd.Reset();
     std::filesystem::create_symlink(slave_path, path_ + "/" + name);
     lines_.emplace(name, FakeLine(std::move(master_fd), std::move(slave_fd), slave_path));
   }
   serial::posix::SetDeviceFolderForTesting(path_);
+  // The lock files go there too, never into the machine's lock folder.
+  serial::posix::SetLockFolderForTesting(path_);
 }
 
 PtyFolder::~PtyFolder() {
   serial::posix::SetDeviceFolderForTesting("");
+  serial::posix::SetLockFolderForTesting("");
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

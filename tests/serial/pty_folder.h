@@ -30,6 +30,8 @@ class FakeLine {
   void SetSettings(const termios& settings);
   // The bytes waiting in the port's input queue, whoever holds the port.
   int QueuedForPort() const;
+  // Whether the port's tty is exclusive (TIOCEXCL), whoever made it so.
+  bool IsExclusive() const;
   // Closes the master side: the port's tty is hung up, as when a USB
   // adapter is pulled out.
   void HangUp();
@@ -40,6 +42,7 @@ class FakeLine {
   serial::posix::UniqueFd master_;
   // Held only to look at the port's queue (QueuedForPort): opened before
   // the port is, so TIOCEXCL does not stand in its way, and it takes no lock.
+  // Not held for a port that another process opens (PtyFolder).
   serial::posix::UniqueFd slave_;
   std::string slave_path_;
 };
@@ -48,8 +51,14 @@ class PtyFolder {
  public:
   // Makes a fresh folder with one pseudo-terminal per device name (the
   // names COM ports map to, e.g. "ttyACM0" for COM1) and makes it the
-  // backend's device folder. Further links can point anywhere (Link).
-  explicit PtyFolder(const std::vector<std::string>& device_names);
+  // backend's device folder and lock folder.
+  //
+  // Each line holds its port's slave side, which a process that is not
+  // this one would count as another program holding the port. For ports
+  // another process opens, `hold_ports` false: then bytes can be sent only
+  // while someone has the port open (a master refuses to write to a slave
+  // no one has open), and QueuedForPort cannot be asked.
+  explicit PtyFolder(const std::vector<std::string>& device_names, bool hold_ports = true);
   ~PtyFolder();
   PtyFolder(const PtyFolder&) = delete;
   PtyFolder& operator=(const PtyFolder&) = delete;

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <thread>
 
 #include "serial/posix/testing.h"
+#include "tests/serial/holder_process.h"
 #include "tests/umain/window_fixture.h"
 
 namespace window_test {
@@ -62,6 +65,19 @@ TEST_F(DiscoveryTest, PortHeldByAnotherProgramIsNotListed) {
   EXPECT_EQ(PortListText(widgetset_), ",COM1");
   Advance(600);
   ExpectPortsFound({"COM1"});
+}
+
+// Other programs: one with COM3's device merely open, one whose lock file
+// names COM1's device.
+TEST_F(DiscoveryTest, PortsOtherProcessesHoldAreNotListed) {
+  serial_test::HolderProcess holder(devices_["ttyACM2"].slave_path());
+  serial_test::HolderProcess lock_owner("");
+  std::ofstream(devices_.path() + "/LCK..ttyACM0") << std::setw(10) << lock_owner.pid() << "\n";
+  CreateWindow();
+  EXPECT_EQ(PortListText(widgetset_), "");
+  Advance(600);
+  EXPECT_TRUE(UI(Form1->cbxPorts).Items().empty());
+  EXPECT_FALSE(Enabled(Form1->Button1));
 }
 
 TEST_F(DiscoveryTest, TickThatFindsNoScanOnlySwitchesTheTimerOff) {

@@ -60,6 +60,18 @@ bool PortIsHeld(const std::string& device) {
   return held;
 }
 
+bool ProcessHasOpen(int pid, const std::string& device) {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(device, error);
+  if (error) return false;
+  const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == target) return true;
+  }
+  return false;
+}
+
 bool PortIsExclusive(const std::string& device) {
   // Read-only and without a lock: only looks.
   const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

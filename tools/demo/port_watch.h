@@ -35,6 +35,12 @@ class DeviceActivity {
 // scan runs, which would find the port busy.
 bool PortIsHeld(const std::string& device);
 
+// Whether process `pid` has the device open, as /proc shows. Unlike
+// PortIsHeld this opens nothing, so it may be asked while the program opens
+// the port: a descriptor of ours at that moment would make the program find
+// the port held by another process.
+bool ProcessHasOpen(int pid, const std::string& device);
+
 // Whether the tty's exclusive flag (TIOCEXCL) is set. It belongs to the
 // tty, not to an open file, and outlives a holder that does not clear it.
 bool PortIsExclusive(const std::string& device);

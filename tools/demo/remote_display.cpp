@@ -165,6 +165,11 @@ void RemoteDisplay::AskToClose(WindowId window) {
   test_support::AskToClose(display_.get(), window);
 }
 
+void RemoteDisplay::Destroy(WindowId window) {
+  XDestroyWindow(display_.get(), window);
+  XSync(display_.get(), False);
+}
+
 void RemoteDisplay::SavePng(WindowId window, const std::string& path) {
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", window);

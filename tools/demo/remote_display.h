@@ -48,6 +48,8 @@ class RemoteDisplay {
   // Asks the window to close, as a window manager's close button does
   // (WM_DELETE_WINDOW).
   void AskToClose(WindowId window);
+  // Destroys the window, as `xdotool windowclose` does: no asking.
+  void Destroy(WindowId window);
   // Saves what the window shows as a PNG file (needs xwd and ImageMagick's
   // convert). Throws when that fails.
   void SavePng(WindowId window, const std::string& path);

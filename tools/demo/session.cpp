@@ -28,7 +28,8 @@ std::vector<std::string> ProgramEnvironment(const std::string& display_name) {
 
 Session::Session(const SessionSettings& settings)
     : server_(settings.xvfb_arguments, "1280x1024x24"),
-      ports_({"ttyACM0"}),
+      // The program, another process, would find COM1 held by us.
+      ports_({"ttyACM0"}, /*hold_ports=*/false),
       link_(settings.port_folder, ports_.path()),
       com1_device_(settings.port_folder + "/ttyACM0"),
       com1_activity_(com1_device_),
@@ -57,13 +58,20 @@ void Session::OpenWithPrefixAndPostfix(const std::string& prefix, const std::str
   screen_.Click(window, kPostfixField.x, kPostfixField.y);
   screen_.Type(postfix);
   screen_.Click(window, kOpenButton.x, kOpenButton.y);
+  // Nothing here opens the port while the program may be opening it: the
+  // program would find it held by us.
+  const auto held = [&] { return ProcessHasOpen(program_.Pid(), com1_device_); };
   const auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
-  while (!PortIsHeld(com1_device_)) {
+  while (!held()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       throw std::runtime_error("the program did not open COM1 after a click on Открыть");
     }
     std::this_thread::sleep_for(20ms);
   }
+  // An opening that finds the port held by someone else lets go of it
+  // within milliseconds.
+  std::this_thread::sleep_for(100ms);
+  if (!held()) throw std::runtime_error("the program let go of COM1 right after opening it");
 }
 
 }  // namespace demo

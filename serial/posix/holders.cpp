@@ -1,0 +1,118 @@
+// The scan reads the links in /proc/<pid>/fd, which name the file each
+// descriptor is open on, and compares them with the link of our own
+// descriptor: one readlink per descriptor on the machine, no stat, and no
+// open of anyone's files.
+//
+// That is a millisecond or more, tens of them on a busy machine, and the
+// port scan at start-up opens ports 255 times in a row (numbers above 16
+// fall back to COM1). So one scan notes what every other process has open
+// under /dev, and openings that follow each other within 100 ms go by that
+// note, for one second at most. An opening after a user's click comes long
+// after the port scan's last one, and finds the note expired.
+#include "serial/posix/holders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace serial::posix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kNoteGap = std::chrono::milliseconds(100);
+constexpr auto kNoteLife = std::chrono::seconds(1);
+
+struct DirCloser {
+  void operator()(DIR* folder) const { ::closedir(folder); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
+
+// Where a descriptor link leads, or an empty text.
+std::string LinkTarget(int folder, const char* name) {
+  char target[512];
+  const ssize_t length = ::readlinkat(folder, name, target, sizeof target);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
+  return std::string(target, static_cast<size_t>(length));
+}
+
+bool IsNumber(const char* name) {
+  if (*name == '\0') return false;
+  for (; *name != '\0'; ++name) {
+    if (*name < '0' || *name > '9') return false;
+  }
+  return true;
+}
+
+// The device files that processes other than this one have open, sorted.
+std::vector<std::string> DevicesOpenElsewhere() {
+  std::vector<std::string> devices;
+  UniqueDir proc(::opendir("/proc"));
+  if (!proc) return devices;  // without /proc there is nothing to see
+  const std::string own_pid = std::to_string(::getpid());
+  while (const dirent* process = ::readdir(proc.get())) {
+    if (!IsNumber(process->d_name) || own_pid == process->d_name) continue;
+    const std::string fd_folder = std::string(process->d_name) + "/fd";
+    // Gone by now, or another user's and hidden from us.
+    const int opened =
+        ::openat(::dirfd(proc.get()), fd_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) continue;
+    UniqueDir descriptors(::fdopendir(opened));
+    if (!descriptors) {
+      ::close(opened);
+      continue;
+    }
+    const int folder = ::dirfd(descriptors.get());
+    while (const dirent* descriptor = ::readdir(descriptors.get())) {
+      if (!IsNumber(descriptor->d_name)) continue;
+      std::string target = LinkTarget(folder, descriptor->d_name);
+      if (target.rfind("/dev/", 0) == 0) devices.push_back(std::move(target));
+    }
+  }
+  std::sort(devices.begin(), devices.end());
+  return devices;
+}
+
+// The last scan's note, shared by every port of the process (the port scan
+// and the window's port open on different threads).
+struct Note {
+  std::mutex mutex;
+  Clock::time_point taken;
+  Clock::time_point used;
+  bool valid = false;
+  std::vector<std::string> devices;
+};
+
+Note& LastNote() {
+  static Note note;
+  return note;
+}
+
+}  // namespace
+
+bool OpenedElsewhere(int fd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  char target[512];
+  const ssize_t length = ::readlink(self.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return false;
+
+  Note& note = LastNote();
+  std::lock_guard lock(note.mutex);
+  const Clock::time_point now = Clock::now();
+  if (!note.valid || now - note.used >= kNoteGap || now - note.taken >= kNoteLife) {
+    note.devices = DevicesOpenElsewhere();
+    note.taken = Clock::now();
+    note.valid = true;
+  }
+  note.used = Clock::now();
+  return std::binary_search(note.devices.begin(), note.devices.end(),
+                            std::string(target, static_cast<size_t>(length)));
+}
+
+}  // namespace serial::posix
