@@ -212,26 +212,34 @@ int main() {
   }
   std::printf("SendKeys / floor: %.2f (goal: at least 0.80)\n", rates[0] / rates[1]);
 
-  const std::vector<const char*> alphabet = {
-      "а", "б", "в", "г", "д", "е", "ё", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п",
-      "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я"};
+  const std::vector<const char*> alphabet = {"а", "б", "в", "г", "д", "е", "ё", "ж", "з", "и", "й",
+                                             "к", "л", "м", "н", "о", "п", "р", "с", "т", "у", "ф",
+                                             "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я"};
   const std::vector<const char*> sixteen(alphabet.begin(), alphabet.begin() + 16);
-  constexpr std::size_t kCharacters = 3000;
-  constexpr int kUnicodeRounds = 3;
-  std::printf("Characters without a key (Cyrillic on a US layout), %zu per run, median of %d "
-              "runs, each checked character for character:\n",
-              kCharacters, kUnicodeRounds);
+  std::printf(
+      "Characters without a key (Cyrillic on a US layout), median of the runs, each "
+      "checked character for character:\n");
   bool all_right = true;
-  for (const auto& [name, letters] :
-       {std::pair{"16 different letters", sixteen}, std::pair{"33 different letters", alphabet}}) {
-    const std::vector<std::string> chunks = CyrillicChunks(letters, kCharacters);
+  const struct {
+    const char* name;
+    const std::vector<const char*>& letters;
+    std::size_t characters;
+    int rounds;
+  } unicode_series[] = {
+      {"16 different letters", sixteen, 3000, 3},
+      // Slow by design (a key is rebound at the earliest 0.5 s after it was
+      // last typed): a short text, once.
+      {"33 different letters", alphabet, 330, 1},
+  };
+  for (const auto& series_of : unicode_series) {
+    const std::vector<std::string> chunks = CyrillicChunks(series_of.letters, series_of.characters);
     std::vector<double> unicode_rates;
-    for (int round = 0; round < kUnicodeRounds; ++round) {
-      unicode_rates.push_back(UnicodeRate(recorder, chunks, kCharacters));
+    for (int round = 0; round < series_of.rounds; ++round) {
+      unicode_rates.push_back(UnicodeRate(recorder, chunks, series_of.characters));
       all_right = all_right && unicode_rates.back() > 0;
     }
-    std::printf("  %-26s %9.0f characters/s (goal: at least 1000)\n", name,
-                Median(unicode_rates));
+    std::printf("  %-22s %5zu x %d %9.0f characters/s (goal: at least 1000)\n", series_of.name,
+                series_of.characters, series_of.rounds, Median(unicode_rates));
   }
   std::printf("Wrong or missing characters: %s\n", all_right ? "none" : "SOME");
   return all_right ? 0 : 1;

@@ -33,8 +33,8 @@ namespace keyboard::x11 {
 class SpareKeys {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kReuseAfter{100};
-  static constexpr std::chrono::milliseconds kRestoreAfter{1000};
+  static constexpr std::chrono::milliseconds kReuseAfter{500};
+  static constexpr std::chrono::milliseconds kRestoreAfter{2000};
 
   // `display_mutex` guards every use of `display`, by the owner and by the
   // helper thread alike.
