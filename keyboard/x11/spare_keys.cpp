@@ -82,13 +82,18 @@ void SpareKeys::Type(char32_t character, std::unique_lock<std::mutex>& lock) {
 }
 
 void SpareKeys::Sent() {
-  const Clock::time_point now = Clock::now();
+  // Most texts use no spare key: they cost a look at each key, no clock and
+  // no wake-up of the helper thread.
+  bool any = false;
+  Clock::time_point now;
   for (Key& key : keys_) {
     if (!key.queued) continue;
+    if (!any) now = Clock::now();
+    any = true;
     key.queued = false;
     key.last_sent = now;
   }
-  wake_.notify_one();
+  if (any) wake_.notify_one();
 }
 
 SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mutex>& lock) {
