@@ -74,8 +74,14 @@ std::bitset<256> SpareKeys::Keycodes() const {
 
 void SpareKeys::Type(char32_t character, std::unique_lock<std::mutex>& lock) {
   Key* key = Choose(character, lock);
+  // Another program (xdotool, say) may bind the same empty keycodes: a key it
+  // holds leaves the pool.
+  while (key != nullptr && key->character != character && !Bind(*key, character)) {
+    const unsigned taken = key->keycode;
+    std::erase_if(keys_, [&](const Key& k) { return k.keycode == taken; });
+    key = Choose(character, lock);
+  }
   if (key == nullptr) return;
-  if (key->character != character) Bind(*key, character);
   XTestFakeKeyEvent(display_, key->keycode, True, CurrentTime);
   XTestFakeKeyEvent(display_, key->keycode, False, CurrentTime);
   key->queued = true;
@@ -102,8 +108,10 @@ SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mute
     for (Key& key : keys_) {
       if (key.character == character) return &key;
     }
-    for (Key& key : keys_) {
-      if (key.character == 0 && !key.queued) return &key;
+    // Free keys from the top: other programs that bind empty keycodes
+    // usually take the lowest.
+    for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
+      if (key->character == 0 && !key->queued) return &*key;
     }
     // Every key is bound: the one whose events went out longest ago, once
     // clients have had their time to read them.
@@ -126,13 +134,24 @@ SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mute
   }
 }
 
-void SpareKeys::Bind(Key& key, char32_t character) {
-  // The keysym on both levels: a lone letter keysym would otherwise read as
-  // its lower case unshifted.
-  KeySym keysyms[2] = {CharacterKeysym(character), CharacterKeysym(character)};
-  XChangeKeyboardMapping(display_, static_cast<int>(key.keycode), 2, keysyms, 1);
+bool SpareKeys::Bind(Key& key, char32_t character) {
+  // Checked and changed with the server grabbed, so that nobody binds the
+  // key in between.
+  XGrabServer(display_);
+  const KeySym now = FirstKeysym(display_, key.keycode);
+  const bool ours =
+      now == NoSymbol || (key.character != 0 && now == CharacterKeysym(key.character));
+  if (ours) {
+    // The keysym on both levels: a lone letter keysym would otherwise read
+    // as its lower case unshifted.
+    KeySym keysyms[2] = {CharacterKeysym(character), CharacterKeysym(character)};
+    XChangeKeyboardMapping(display_, static_cast<int>(key.keycode), 2, keysyms, 1);
+  }
+  XUngrabServer(display_);
+  if (!ours) return false;
   key.character = character;
   wake_.notify_one();
+  return true;
 }
 
 void SpareKeys::Restore(Key& key) {

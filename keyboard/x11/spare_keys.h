@@ -15,8 +15,9 @@
 //    at least kReuseAfter ago (the least recently used key first), and put
 //    back to nothing once typing has left it alone for kRestoreAfter, by a
 //    helper thread;
-//  - the put-back happens with the server grabbed and only when the key
-//    still carries our keysym, so a keymap loaded meanwhile is left alone.
+//  - binding and put-back happen with the server grabbed and only when the
+//    key is still empty or carries our keysym, so a keymap loaded meanwhile,
+//    or another program's binding of the same keycode, is left alone.
 #pragma once
 
 #include <bitset>
@@ -67,7 +68,8 @@ class SpareKeys {
   };
 
   Key* Choose(char32_t character, std::unique_lock<std::mutex>& lock);
-  void Bind(Key& key, char32_t character);
+  // False when another program holds the key.
+  bool Bind(Key& key, char32_t character);
   void Restore(Key& key);
   void Run();
 

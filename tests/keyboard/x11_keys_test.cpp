@@ -15,6 +15,7 @@
 
 #include "keyboard/keyboard.h"
 #include "lcl/sysutils.h"
+#include "tests/keyboard/other_client.h"
 #include "tests/support/key_recorder.h"
 #include "tests/support/xkb_control.h"
 #include "tests/support/xvfb_environment.h"
@@ -172,6 +173,20 @@ TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareKeycodes) {
   SendKeys(kEnd);
   EXPECT_EQ(recorder_->WaitForTextEnding(kEnd, std::chrono::seconds(20)),
             alphabet + alphabet + kEnd);
+}
+
+TEST_F(X11KeysTest, LeavesAnotherProgramsBindingOfAnEmptyKeycodeAlone) {
+  SendKeys("");  // the pool is read from the keymap as it is now
+  // Another program binds the highest empty keycode (where this service
+  // looks first) to F13, as xdotool does with its scratch keycode.
+  constexpr unsigned long kF13 = 0xFFCA;
+  const unsigned taken = keyboard_test::BindHighestEmptyKeycode(Display(), kF13);
+  ASSERT_NE(taken, 0u);
+
+  EXPECT_EQ(Typed("", "\uA66E\uA66D"), "\uA66E\uA66D");  // ꙮꙭ: bound elsewhere
+  EXPECT_EQ(keyboard_test::FirstKeysym(Display(), taken), kF13)
+      << "the other program's key is untouched";
+  keyboard_test::Unbind(Display(), taken);
 }
 
 TEST_F(X11KeysTest, FollowsLayoutChanges) {
