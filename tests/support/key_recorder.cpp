@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ KeyRecorder::KeyRecorder(const std::string& display_name)
        XWindowEvent(display, window_, StructureNotifyMask, &event), event.type != MapNotify;) {
   }
   Focus(display, window_);
+  // Makes Xlib load its copy of the keymap now, which also asks for the
+  // notices of its changes; before that, a change is announced to nobody
+  // here and the copy loaded later may already be out of date.
+  XKeysymToKeycode(display, XK_space);
   thread_ = std::thread([this] { Run(); });
 }
 
