@@ -1,5 +1,10 @@
 #include "keyboard/keyboard.h"
 
+#include <optional>
+
+#include "keyboard/utf8.h"
+
+using keyboard::KeyService;
 using keyboard::PlatformKeyService;
 
 void PressKey(uint8_t virtual_key) {
@@ -11,27 +16,110 @@ void ReleaseKey(uint8_t virtual_key) {
 }
 
 void TapKey(uint8_t virtual_key, uint8_t scan_code) {
-  keyboard::KeyService& keys = PlatformKeyService();
+  KeyService& keys = PlatformKeyService();
   keys.KeybdEvent(virtual_key, scan_code, 0, 0);
   keys.KeybdEvent(virtual_key, scan_code, keyboard::kKeyEventKeyUp, 0);
 }
 
-void SendKeys(std::string text) {
-  keyboard::KeyService& keys = PlatformKeyService();
-  // Caps Lock would turn the mapping's lower-case keys into capitals, so it
-  // is switched off for the text and switched on again afterwards.
-  const bool caps_lock_on = (keys.GetKeyState(keyboard::kVkCapital) & 1) != 0;
-  if (caps_lock_on) TapKey(keyboard::kVkCapital, 0);
-  for (const char byte : text) {
-    const auto mapping = static_cast<uint16_t>(keys.VkKeyScanA(byte));
+namespace {
+
+// The control characters that have keys of their own and keep them.
+bool IsKeyedControl(char32_t character) {
+  return character == U'\r' || character == U'\n' || character == U'\t' || character == U'\b' ||
+         character == U'\x1b';
+}
+
+// Any other control character would only reach the window as a shortcut
+// (Ctrl+letter) or not at all, so it types nothing.
+bool IsControl(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+constexpr uint8_t kShiftBit = 1;
+constexpr uint8_t kAltGrBits = 6;  // Ctrl+Alt
+
+// Types one text: Caps Lock is off while it runs, each character takes the
+// plainest way that brings it to the window as itself.
+class TextTyper {
+ public:
+  TextTyper() : keys_(PlatformKeyService()) {
+    keys_.BeginText();
+    // Caps Lock would turn the mapping's lower-case keys into capitals, so it
+    // is switched off for the text and switched on again afterwards.
+    caps_lock_on_ = (keys_.GetKeyState(keyboard::kVkCapital) & 1) != 0;
+    if (caps_lock_on_) TapKey(keyboard::kVkCapital, 0);
+  }
+  ~TextTyper() {
+    if (caps_lock_on_) TapKey(keyboard::kVkCapital, 0);
+    keys_.Flush();
+  }
+  TextTyper(const TextTyper&) = delete;
+  TextTyper& operator=(const TextTyper&) = delete;
+
+  void Type(char32_t character) {
+    if (IsKeyedControl(character)) {
+      TypeControl(character);
+      return;
+    }
+    if (IsControl(character)) return;
+    const auto mapping = static_cast<uint16_t>(keys_.VkKeyScanEx(character));
     const uint8_t shift_state = mapping >> 8;
     const uint8_t virtual_key = mapping & 0xFF;
-    if (shift_state == 0xFF || virtual_key == 0xFF) continue;  // no key types it
-    const bool shifted = (shift_state & 1) != 0;               // Ctrl and Alt are not honoured
+    if (shift_state == 0xFF || virtual_key == 0xFF) {
+      keys_.TypeCharacter(character);  // no key types it
+    } else if ((shift_state & ~kShiftBit) == 0) {
+      TypeKey(virtual_key, (shift_state & kShiftBit) != 0);
+    } else if ((shift_state & ~kShiftBit) == kAltGrBits && !AltGrKeys().empty()) {
+      for (const uint8_t key : AltGrKeys()) PressKey(key);
+      TypeKey(virtual_key, (shift_state & kShiftBit) != 0);
+      for (auto key = AltGrKeys().rbegin(); key != AltGrKeys().rend(); ++key) ReleaseKey(*key);
+    } else {
+      // Ctrl alone or Alt alone would make the key a shortcut.
+      keys_.TypeCharacter(character);
+    }
+  }
+
+ private:
+  // CR, LF, Tab, Backspace and Escape: their key, with Shift if the mapping
+  // asks for it, never Ctrl or Alt (LF maps to Ctrl+Return on Windows and
+  // stays a plain Return).
+  void TypeControl(char32_t character) {
+    const auto mapping = static_cast<uint16_t>(keys_.VkKeyScanEx(character));
+    const uint8_t shift_state = mapping >> 8;
+    const uint8_t virtual_key = mapping & 0xFF;
+    if (shift_state == 0xFF || virtual_key == 0xFF) return;
+    TypeKey(virtual_key, (shift_state & kShiftBit) != 0);
+  }
+
+  static void TypeKey(uint8_t virtual_key, bool shifted) {
     if (shifted) PressKey(keyboard::kVkShift);
     TapKey(virtual_key, 0);
     if (shifted) ReleaseKey(keyboard::kVkShift);
   }
-  if (caps_lock_on) TapKey(keyboard::kVkCapital, 0);
-  keys.Flush();
+
+  // Asked once per text, and only when a character needs AltGr.
+  const std::vector<uint8_t>& AltGrKeys() {
+    if (!altgr_keys_) altgr_keys_ = keys_.AltGrKeys();
+    return *altgr_keys_;
+  }
+
+  KeyService& keys_;
+  bool caps_lock_on_ = false;
+  std::optional<std::vector<uint8_t>> altgr_keys_;
+};
+
+}  // namespace
+
+void SendKeys(std::string text) {
+  TextTyper typer;
+  KeyService& keys = PlatformKeyService();
+  for (const char byte : text) {
+    const char32_t character = keys.ByteToCharacter(static_cast<uint8_t>(byte));
+    if (character != 0) typer.Type(character);  // 0: the byte means nothing
+  }
+}
+
+void SendText(std::string utf8) {
+  TextTyper typer;
+  keyboard::ForEachCodePoint(utf8, [&](char32_t character) { typer.Type(character); });
 }

@@ -3,7 +3,8 @@
 // timer's first tick starts the postfix countdown (the pause), whose tick
 // types the postfix and ends the scan. The scan state is nothing but the two
 // timers' Enabled flags; all three handlers run on the main thread, so they
-// never overlap.
+// never overlap. The prefix and postfix are edit-field text (UTF-8); a
+// received chunk is port bytes.
 #include "keyboard/keyboard.h"
 #include "umain/line_end.h"
 #include "umain/umain.h"
@@ -13,7 +14,7 @@ void TForm1::DoOnRxChar(TObject* /*Sender*/, int32_t Count) {
   ComPort->ReadStr(chunk, Count);
   if (CheckBox1->Checked()) RemoveLineEnd(chunk);
   if (!TimerPrefix->Enabled()) {
-    SendKeys(edtPrefix->Text());
+    SendText(edtPrefix->Text());
     TimerPrefix->SetEnabled(true);
   }
   SendKeys(chunk);
@@ -28,5 +29,5 @@ void TForm1::TimerPrefixTimer(TObject* /*Sender*/) {
 void TForm1::TimerPostfixTimer(TObject* /*Sender*/) {
   TimerPrefix->SetEnabled(false);
   TimerPostfix->SetEnabled(false);
-  SendKeys(edtPostfix->Text());
+  SendText(edtPostfix->Text());
 }

@@ -10,6 +10,14 @@
 //     to show what the backend's flushing policy is up against.
 // Rounds are interleaved so that a busy machine slows all alike; the median
 // of the rounds is printed as key events per second.
+//
+// Then text that no key of the layout types (Cyrillic on a US layout), which
+// goes through spare keycodes bound for a while: characters per second until
+// the recorder has the whole text, checked character for character. Once
+// with 16 different letters (fewer than the spare keycodes, so every letter
+// stays bound) and once with the 33 of the alphabet (more, so keys are
+// rebound as the text goes, each after a pause that lets clients read the
+// events typed under the old binding).
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -102,6 +110,41 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// `letters` (UTF-8, one Cyrillic letter each) repeated to `count` letters.
+std::vector<std::string> CyrillicChunks(const std::vector<const char*>& letters,
+                                        std::size_t count) {
+  std::vector<std::string> chunks(1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (chunks.back().size() >= 2 * kChunk) chunks.emplace_back();
+    chunks.back() += letters[(i * 7) % letters.size()];
+  }
+  return chunks;
+}
+
+// Characters per second typing `chunks` with SendText; 0 when a character
+// arrived wrong or missing.
+double UnicodeRate(test_support::KeyRecorder& recorder, const std::vector<std::string>& chunks,
+                   std::size_t characters) {
+  std::string all;
+  for (const std::string& chunk : chunks) all += chunk;
+  recorder.Clear();
+  const auto start = Clock::now();
+  for (const std::string& chunk : chunks) SendText(chunk);
+  SendKeys("\x1b");
+  const std::string got = recorder.WaitForTextEnding("\x1b", std::chrono::seconds(60));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (got != all + "\x1b") {
+    std::size_t same = 0;
+    while (same < got.size() && same < all.size() && got[same] == all[same]) ++same;
+    std::fprintf(stderr,
+                 "the recorder got other text than was typed: %zu of %zu bytes, first "
+                 "difference at byte %zu\n",
+                 got.size(), all.size() + 1, same);
+    return 0;
+  }
+  return characters / seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -168,5 +211,36 @@ int main() {
                 100 * rates[i] / rates[1]);
   }
   std::printf("SendKeys / floor: %.2f (goal: at least 0.80)\n", rates[0] / rates[1]);
-  return 0;
+
+  const std::vector<const char*> alphabet = {"а", "б", "в", "г", "д", "е", "ё", "ж", "з", "и", "й",
+                                             "к", "л", "м", "н", "о", "п", "р", "с", "т", "у", "ф",
+                                             "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я"};
+  const std::vector<const char*> sixteen(alphabet.begin(), alphabet.begin() + 16);
+  std::printf(
+      "Characters without a key (Cyrillic on a US layout), median of the runs, each "
+      "checked character for character:\n");
+  bool all_right = true;
+  const struct {
+    const char* name;
+    const std::vector<const char*>& letters;
+    std::size_t characters;
+    int rounds;
+  } unicode_series[] = {
+      {"16 different letters", sixteen, 3000, 3},
+      // Slow by design (a key is rebound at the earliest 0.5 s after it was
+      // last typed): a short text, once.
+      {"33 different letters", alphabet, 330, 1},
+  };
+  for (const auto& series_of : unicode_series) {
+    const std::vector<std::string> chunks = CyrillicChunks(series_of.letters, series_of.characters);
+    std::vector<double> unicode_rates;
+    for (int round = 0; round < series_of.rounds; ++round) {
+      unicode_rates.push_back(UnicodeRate(recorder, chunks, series_of.characters));
+      all_right = all_right && unicode_rates.back() > 0;
+    }
+    std::printf("  %-22s %5zu x %d %9.0f characters/s (goal: at least 1000)\n", series_of.name,
+                series_of.characters, series_of.rounds, Median(unicode_rates));
+  }
+  std::printf("Wrong or missing characters: %s\n", all_right ? "none" : "SOME");
+  return all_right ? 0 : 1;
 }

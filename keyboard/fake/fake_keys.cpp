@@ -1,28 +1,39 @@
 #include "keyboard/fake/fake_keys.h"
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "keyboard/fake/us_layout.h"
+#include "keyboard/utf8.h"
+#include "keyboard/windows1252.h"
 
 namespace keyboard::fake {
 
 namespace {
 
-std::string Hex(unsigned value) {
-  char digits[8] = {'0', '0'};
-  const auto end =
-      std::to_chars(digits + (value < 0x10 ? 1 : 0), digits + sizeof digits, value, 16);
-  return "0x" + std::string(digits, end.ptr);
+std::string Hex(unsigned value, int width = 2) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16);
+  std::string text(digits, end.ptr);
+  for (char& digit : text)
+    digit = static_cast<char>(std::toupper(static_cast<unsigned char>(digit)));
+  if (text.size() < static_cast<size_t>(width)) text.insert(0, width - text.size(), '0');
+  return text;
 }
+
+constexpr uint16_t kNoKey = 0xFFFF;
+constexpr uint8_t kShiftBit = 1;
+constexpr uint8_t kAltGrBits = 6;
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const KeyEvent& event) {
-  out << ((event.flags & kKeyEventKeyUp) != 0 ? "up " : "down ") << Hex(event.virtual_key);
-  if (event.scan_code != 0) out << " scan " << Hex(event.scan_code);
-  if ((event.flags & ~kKeyEventKeyUp) != 0) out << " flags " << Hex(event.flags);
-  if (event.extra_info != 0) out << " extra " << Hex(unsigned(event.extra_info));
+  if (event.character != 0) return out << "char U+" << Hex(event.character, 4);
+  out << ((event.flags & kKeyEventKeyUp) != 0 ? "up " : "down ") << "0x" << Hex(event.virtual_key);
+  if (event.scan_code != 0) out << " scan 0x" << Hex(event.scan_code);
+  if ((event.flags & ~kKeyEventKeyUp) != 0) out << " flags 0x" << Hex(event.flags);
+  if (event.extra_info != 0) out << " extra 0x" << Hex(unsigned(event.extra_info));
   return out;
 }
 
@@ -35,10 +46,21 @@ int16_t FakeKeys::GetKeyState(uint8_t virtual_key) {
   return virtual_key == kVkCapital && caps_lock_ ? 1 : 0;
 }
 
-int16_t FakeKeys::VkKeyScanA(char character) {
+void FakeKeys::BeginText() {
   std::lock_guard lock(mutex_);
-  lookups_ += character;
-  return static_cast<int16_t>(mapping_[static_cast<uint8_t>(character)]);
+  ++texts_begun_;
+}
+
+int16_t FakeKeys::VkKeyScanEx(char32_t character) {
+  std::lock_guard lock(mutex_);
+  AppendUtf8(lookups_, character);
+  return static_cast<int16_t>(MappingOf(character));
+}
+
+std::vector<uint8_t> FakeKeys::AltGrKeys() {
+  std::lock_guard lock(mutex_);
+  ++altgr_questions_;
+  return altgr_keys_;
 }
 
 void FakeKeys::KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
@@ -46,6 +68,16 @@ void FakeKeys::KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags
   std::lock_guard lock(mutex_);
   events_.push_back({virtual_key, scan_code, flags, extra_info});
   if (virtual_key == kVkCapital && (flags & kKeyEventKeyUp) == 0) caps_lock_ = !caps_lock_;
+}
+
+void FakeKeys::TypeCharacter(char32_t character) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(Char(character));
+}
+
+char32_t FakeKeys::ByteToCharacter(uint8_t byte) {
+  std::lock_guard lock(mutex_);
+  return byte_characters_[byte];
 }
 
 std::vector<KeyEvent> FakeKeys::Events() const {
@@ -58,21 +90,75 @@ std::string FakeKeys::Lookups() const {
   return lookups_;
 }
 
+int FakeKeys::TextsBegun() const {
+  std::lock_guard lock(mutex_);
+  return texts_begun_;
+}
+
+int FakeKeys::AltGrQuestions() const {
+  std::lock_guard lock(mutex_);
+  return altgr_questions_;
+}
+
+uint16_t FakeKeys::MappingOf(char32_t character) const {
+  const auto it = mappings_.find(character);
+  return it != mappings_.end() ? it->second : UsLayoutMapping(character);
+}
+
 std::string FakeKeys::TypedText() const {
   std::lock_guard lock(mutex_);
-  std::string text;
-  bool shift_down = false;
-  for (const KeyEvent& event : events_) {
-    const bool press = (event.flags & kKeyEventKeyUp) == 0;
-    if (event.virtual_key == kVkShift) {
-      shift_down = press;
-    } else if (press && event.virtual_key != kVkCapital) {
-      const std::optional<char> byte = UsLayoutByte(event.virtual_key, shift_down);
-      if (!byte) {
-        throw std::logic_error("key " + Hex(event.virtual_key) + " types nothing in the US layout");
-      }
-      text += *byte;
+  // The characters of the table, changed ones included, for the reverse look-up.
+  std::map<char32_t, uint16_t> table = mappings_;
+  for (char32_t character = 0; character < 0x80; ++character) {
+    table.try_emplace(character, UsLayoutMapping(character));
+  }
+  const auto character_of = [&](uint16_t wanted) -> std::optional<char32_t> {
+    for (const auto& [character, mapping] : table) {
+      if (mapping == wanted) return character;
     }
+    return std::nullopt;
+  };
+
+  std::string text;
+  bool shift = false, ctrl = false, alt = false, right_alt = false;
+  for (const KeyEvent& event : events_) {
+    if (event.character != 0) {
+      AppendUtf8(text, event.character);
+      continue;
+    }
+    const bool press = (event.flags & kKeyEventKeyUp) == 0;
+    switch (event.virtual_key) {
+      case kVkShift:
+        shift = press;
+        continue;
+      case kVkControl:
+        ctrl = press;
+        continue;
+      case kVkMenu:
+        alt = press;
+        continue;
+      case kVkRMenu:
+        right_alt = press;
+        continue;
+      case kVkCapital:
+        continue;
+      default:
+        break;
+    }
+    if (!press) continue;
+    const bool altgr = right_alt || (ctrl && alt);
+    if (!altgr && (ctrl || alt)) {
+      throw std::logic_error("key 0x" + Hex(event.virtual_key) + " pressed as a shortcut");
+    }
+    const uint8_t state = (shift ? kShiftBit : 0) | (altgr ? kAltGrBits : 0);
+    std::optional<char32_t> character = character_of(uint16_t(state << 8 | event.virtual_key));
+    // Keys that Shift does not change (space, Return, Tab...) type the same.
+    if (!character && shift)
+      character = character_of(uint16_t((state & ~kShiftBit) << 8 | event.virtual_key));
+    if (!character) {
+      throw std::logic_error("key 0x" + Hex(event.virtual_key) + " types nothing in the layout");
+    }
+    AppendUtf8(text, *character);
   }
   return text;
 }
@@ -87,9 +173,19 @@ bool FakeKeys::CapsLock() const {
   return caps_lock_;
 }
 
-void FakeKeys::SetMapping(char byte, uint16_t mapping) {
+void FakeKeys::SetMapping(char32_t character, uint16_t mapping) {
   std::lock_guard lock(mutex_);
-  mapping_[static_cast<uint8_t>(byte)] = mapping;
+  mappings_[character] = mapping;
+}
+
+void FakeKeys::SetAltGrKeys(std::vector<uint8_t> keys) {
+  std::lock_guard lock(mutex_);
+  altgr_keys_ = std::move(keys);
+}
+
+void FakeKeys::SetByteCharacter(uint8_t byte, char32_t character) {
+  std::lock_guard lock(mutex_);
+  byte_characters_[byte] = character;
 }
 
 void FakeKeys::Flush() {
@@ -108,8 +204,12 @@ void FakeKeys::Clear() {
   flush_points_.clear();
   lookups_.clear();
   caps_lock_ = false;
-  for (unsigned byte = 0; byte < mapping_.size(); ++byte) {
-    mapping_[byte] = UsLayoutMapping(static_cast<uint8_t>(byte));
+  texts_begun_ = 0;
+  altgr_questions_ = 0;
+  mappings_.clear();
+  altgr_keys_ = {kVkRMenu};
+  for (unsigned byte = 0; byte < byte_characters_.size(); ++byte) {
+    byte_characters_[byte] = Windows1252Character(static_cast<uint8_t>(byte));
   }
 }
 

@@ -1,6 +1,7 @@
 // A recording stand-in for the platform's key services, for tests: it injects
-// nothing, remembers every key event in call order, and answers the mapping
-// and Caps Lock questions from values the test controls.
+// nothing, remembers every key event and every character typed as itself in
+// call order, and answers the mapping, AltGr, byte and Caps Lock questions
+// from values the test controls.
 //
 // Link keyboard_fake instead of a platform backend; PlatformKeyService() then
 // returns Keys(). Typical use:
@@ -9,14 +10,18 @@
 //   SendKeys("PRE12345\r");
 //   EXPECT_EQ(keyboard::fake::Keys().TypedText(), "PRE12345\r");
 //
-// Note that LF maps to Ctrl+Return like on Windows and SendKeys does not
-// press Ctrl, so a typed "\r\n" reads back as "\r\r".
+// The default layout is US English as Windows maps it (see us_layout.h):
+// no AltGr characters and nothing outside ASCII, so those go through
+// TypeCharacter unless a test maps them. LF maps to Ctrl+Return like on
+// Windows and the typing routines do not press Ctrl for it, so a typed
+// "\r\n" reads back as "\r\r". Received bytes mean what Windows-1252 says.
 //
 // The fake is safe to use from several threads (one lock around its state).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -26,17 +31,18 @@
 
 namespace keyboard::fake {
 
-// One call of KeybdEvent.
+// One call of KeybdEvent, or of TypeCharacter when `character` is not 0.
 struct KeyEvent {
   uint8_t virtual_key = 0;
   uint8_t scan_code = 0;
   uint32_t flags = 0;  // 0 press, kKeyEventKeyUp release
   uintptr_t extra_info = 0;
+  char32_t character = 0;  // typed as itself
 
   bool operator==(const KeyEvent&) const = default;
 };
 
-// As "down 0x41", "up 0x10 scan 0x1E": readable test failures.
+// As "down 0x41", "up 0x10 scan 0x1E", "char U+20AC": readable test failures.
 std::ostream& operator<<(std::ostream& out, const KeyEvent& event);
 
 // Shorthands for building expected event lists.
@@ -46,6 +52,9 @@ inline KeyEvent Down(uint8_t virtual_key) {
 inline KeyEvent Up(uint8_t virtual_key) {
   return {virtual_key, 0, kKeyEventKeyUp, 0};
 }
+inline KeyEvent Char(char32_t character) {
+  return {0, 0, 0, 0, character};
+}
 
 class FakeKeys final : public KeyService {
  public:
@@ -53,43 +62,64 @@ class FakeKeys final : public KeyService {
 
   // KeyService. GetKeyState(VK_CAPITAL) has bit 0 set while the Caps Lock
   // toggle is on; a press of VK_CAPITAL flips the toggle, as a keyboard does.
-  // VkKeyScanA answers from the mapping table and remembers the byte asked.
+  // VkKeyScanEx answers from the mapping table and remembers the character
+  // asked. AltGrKeys answers {VK_RMENU} unless told otherwise.
   int16_t GetKeyState(uint8_t virtual_key) override;
-  int16_t VkKeyScanA(char character) override;
+  void BeginText() override;
+  int16_t VkKeyScanEx(char32_t character) override;
+  std::vector<uint8_t> AltGrKeys() override;
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
+  void TypeCharacter(char32_t character) override;
+  char32_t ByteToCharacter(uint8_t byte) override;
+  // Records a Flush as the number of events recorded by then.
+  void Flush() override;
 
   // Every event so far, in call order.
   std::vector<KeyEvent> Events() const;
-  // Every byte given to VkKeyScanA so far, in call order.
+  // Every character given to VkKeyScanEx so far, in call order, as UTF-8.
   std::string Lookups() const;
-  // Records a Flush as the number of events recorded by then.
-  void Flush() override;
   // One entry per Flush so far: how many events had been recorded then.
   std::vector<size_t> FlushPoints() const;
+  // How many texts have begun (BeginText calls).
+  int TextsBegun() const;
+  // How many times AltGrKeys was asked.
+  int AltGrQuestions() const;
 
-  // The bytes that the recorded presses type under the default layout:
-  // a press of a key (other than Shift and Caps Lock) adds its character,
-  // shifted while VK_SHIFT is held down. Caps Lock taps are ignored. Throws
-  // std::logic_error for a press of a key that types nothing there.
+  // What the recorded events type under the current mapping table, as UTF-8:
+  // a press of a key adds the character that the table maps to that key with
+  // the modifiers held then (Shift; AltGr held as VK_RMENU or as VK_CONTROL
+  // with VK_MENU), a character typed as itself adds itself. Caps Lock taps
+  // are ignored. Throws std::logic_error for a press that types nothing
+  // there, or one made with Ctrl alone or Alt alone held (a shortcut).
   std::string TypedText() const;
 
   void SetCapsLock(bool on);
   bool CapsLock() const;
 
-  // Makes VkKeyScanA(byte) answer `mapping` until the next Clear().
-  void SetMapping(char byte, uint16_t mapping);
+  // Makes VkKeyScanEx(character) answer `mapping` until the next Clear().
+  void SetMapping(char32_t character, uint16_t mapping);
+  // Makes AltGrKeys() answer `keys` until the next Clear().
+  void SetAltGrKeys(std::vector<uint8_t> keys);
+  // Makes ByteToCharacter(byte) answer `character` until the next Clear().
+  void SetByteCharacter(uint8_t byte, char32_t character);
 
   // Back to the start: no events, no lookups, Caps Lock off, default layout.
   void Clear();
 
  private:
+  uint16_t MappingOf(char32_t character) const;  // call with the lock held
+
   mutable std::mutex mutex_;
   std::vector<KeyEvent> events_;
   std::string lookups_;
   std::vector<size_t> flush_points_;
-  std::array<uint16_t, 256> mapping_{};
+  std::map<char32_t, uint16_t> mappings_;  // differences from the US layout
+  std::vector<uint8_t> altgr_keys_;
+  std::array<char32_t, 256> byte_characters_{};
   bool caps_lock_ = false;
+  int texts_begun_ = 0;
+  int altgr_questions_ = 0;
 };
 
 // The one instance that PlatformKeyService() hands out in a test program.

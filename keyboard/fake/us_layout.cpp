@@ -1,7 +1,6 @@
 #include "keyboard/fake/us_layout.h"
 
 #include <array>
-#include <string_view>
 
 namespace keyboard::fake {
 namespace {
@@ -55,19 +54,8 @@ constexpr std::array<uint16_t, 256> kTable = BuildTable();
 
 }  // namespace
 
-uint16_t UsLayoutMapping(uint8_t byte) {
-  return kTable[byte];
-}
-
-std::optional<char> UsLayoutByte(uint8_t virtual_key, bool shift) {
-  // Without Ctrl held, Return types CR; LF needs Ctrl, which nobody presses.
-  const uint16_t wanted = (shift ? kShift : 0) | virtual_key;
-  for (unsigned byte = 0; byte < kTable.size(); ++byte) {
-    if (kTable[byte] == wanted) return static_cast<char>(byte);
-  }
-  // Keys that Shift does not change (space, Return, Tab...) type the same.
-  if (shift) return UsLayoutByte(virtual_key, false);
-  return std::nullopt;
+uint16_t UsLayoutMapping(char32_t character) {
+  return character < kTable.size() ? kTable[character] : kNoKey;
 }
 
 }  // namespace keyboard::fake

@@ -1,11 +1,11 @@
 #include "keyboard/x11/key_table.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
 #include <map>
 
-#include "keyboard/x11/byte_keysyms.h"
+#include "keyboard/keyboard.h"
 
 namespace keyboard::x11 {
 namespace {
@@ -13,8 +13,9 @@ namespace {
 constexpr uint16_t kNoKey = 0xFFFF;
 
 // Virtual keys whose Windows code the portable routines rely on (Shift, Caps
-// Lock) or that a reader of a key trace expects (letters, digits, the control
-// keys), with the keysyms that the key carries unshifted, best first.
+// Lock, right Alt for AltGr) or that a reader of a key trace expects
+// (letters, digits, the control keys), with the keysyms that the key carries
+// unshifted, best first.
 struct FixedKey {
   uint8_t virtual_key;
   unsigned long keysyms[2];
@@ -22,10 +23,17 @@ struct FixedKey {
 
 std::vector<FixedKey> FixedKeys() {
   std::vector<FixedKey> keys = {
-      {0x08, {XK_BackSpace, 0}}, {0x09, {XK_Tab, 0}},
-      {0x0D, {XK_Return, 0}},    {0x10, {XK_Shift_L, XK_Shift_R}},
-      {0x14, {XK_Caps_Lock, 0}}, {0x1B, {XK_Escape, 0}},
+      {kVkBack, {XK_BackSpace, 0}},
+      {kVkTab, {XK_Tab, 0}},
+      {kVkReturn, {XK_Return, 0}},
+      {kVkShift, {XK_Shift_L, XK_Shift_R}},
+      {kVkCapital, {XK_Caps_Lock, 0}},
+      {kVkEscape, {XK_Escape, 0}},
       {0x20, {XK_space, 0}},
+      {kVkRMenu, {XK_ISO_Level3_Shift, XK_Mode_switch}},
+      // Never pressed here; kept free so that a trace never shows them.
+      {kVkControl, {0, 0}},
+      {kVkMenu, {0, 0}},
   };
   for (unsigned i = 0; i < 10; ++i) keys.push_back({uint8_t(0x30 + i), {XK_0 + i, 0}});
   for (unsigned i = 0; i < 26; ++i) {
@@ -37,14 +45,14 @@ std::vector<FixedKey> FixedKeys() {
 // The control characters that Windows maps to keys of their own; LF is
 // Ctrl+Return there.
 struct ControlKey {
-  uint8_t byte;
+  char32_t character;
   unsigned long keysym;
   uint8_t shift_state;
 };
 constexpr ControlKey kControlKeys[] = {
-    {'\b', XK_BackSpace, kStatePlain}, {'\t', XK_Tab, kStatePlain},
-    {'\r', XK_Return, kStatePlain},    {'\n', XK_Return, kStateCtrl},
-    {'\x1b', XK_Escape, kStatePlain},
+    {U'\b', XK_BackSpace, kStatePlain}, {U'\t', XK_Tab, kStatePlain},
+    {U'\r', XK_Return, kStatePlain},    {U'\n', XK_Return, kStateCtrl},
+    {U'\x1b', XK_Escape, kStatePlain},
 };
 
 // Lower shift states first (Windows' VkKeyScan also prefers the plainest
@@ -53,40 +61,49 @@ bool Better(const KeyLevel& a, const KeyLevel& b) {
   return a.shift_state != b.shift_state ? a.shift_state < b.shift_state : a.keycode < b.keycode;
 }
 
+bool IsKeypad(unsigned long keysym) {
+  return keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
+}
+
 }  // namespace
 
+char32_t KeysymCharacter(unsigned long keysym) {
+  if (IsKeypad(keysym)) return 0;
+  const char32_t character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+  // Return, Tab, Delete... are keys, not characters.
+  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) return 0;
+  return character;
+}
+
+unsigned long CharacterKeysym(char32_t character) {
+  // Latin-1 keysyms equal the code point; every other character has a
+  // Unicode keysym, which clients read without a table.
+  if ((character >= 0x20 && character <= 0x7E) || (character >= 0xA0 && character <= 0xFF)) {
+    return character;
+  }
+  return 0x1000000 + character;
+}
+
 KeyTable::KeyTable() {
-  mappings_.fill(kNoKey);
+  ascii_.fill(kNoKey);
 }
 
 KeyTable::KeyTable(const std::vector<KeyLevel>& levels) : KeyTable() {
-  std::map<unsigned long, KeyLevel> best;  // by keysym
+  std::map<unsigned long, KeyLevel> by_keysym;  // the best level for each keysym
+  std::map<char32_t, KeyLevel> by_character;    // the best level for each character
   for (const KeyLevel& level : levels) {
     if (level.keysym == 0 || level.keycode == 0 || level.keycode > 255) continue;
-    auto [it, inserted] = best.try_emplace(level.keysym, level);
+    auto [it, inserted] = by_keysym.try_emplace(level.keysym, level);
     if (!inserted && Better(level, it->second)) it->second = level;
-  }
-
-  // Which key each byte needs, before any key has a virtual key.
-  struct Choice {
-    unsigned keycode = 0;
-    uint8_t shift_state = 0;
-  };
-  std::array<Choice, 256> choices{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const KeyLevel* chosen = nullptr;
-    for (const unsigned long keysym : ByteKeysyms(uint8_t(byte))) {
-      const auto it = best.find(keysym);
-      if (keysym != 0 && it != best.end() && (!chosen || Better(it->second, *chosen))) {
-        chosen = &it->second;
-      }
-    }
-    if (chosen) choices[byte] = {chosen->keycode, chosen->shift_state};
+    const char32_t character = KeysymCharacter(level.keysym);
+    if (character == 0) continue;
+    auto [at, added] = by_character.try_emplace(character, level);
+    if (!added && Better(level, at->second)) at->second = level;
   }
   for (const ControlKey& control : kControlKeys) {
-    const auto it = best.find(control.keysym);
-    if (it != best.end() && it->second.shift_state == kStatePlain) {
-      choices[control.byte] = {it->second.keycode, control.shift_state};
+    const auto it = by_keysym.find(control.keysym);
+    if (it != by_keysym.end() && it->second.shift_state == kStatePlain) {
+      by_character[control.character] = {it->second.keycode, control.shift_state, control.keysym};
     }
   }
 
@@ -97,8 +114,8 @@ KeyTable::KeyTable(const std::vector<KeyLevel>& levels) : KeyTable() {
   for (const FixedKey& fixed : FixedKeys()) {
     code_reserved[fixed.virtual_key] = true;
     for (const unsigned long keysym : fixed.keysyms) {
-      const auto it = best.find(keysym);
-      if (keysym == 0 || it == best.end() || it->second.shift_state != kStatePlain) continue;
+      const auto it = by_keysym.find(keysym);
+      if (keysym == 0 || it == by_keysym.end() || it->second.shift_state != kStatePlain) continue;
       if (virtual_keys[it->second.keycode] != 0) continue;
       virtual_keys[it->second.keycode] = fixed.virtual_key;
       keycodes_[fixed.virtual_key] = uint8_t(it->second.keycode);
@@ -106,18 +123,27 @@ KeyTable::KeyTable(const std::vector<KeyLevel>& levels) : KeyTable() {
     }
   }
   unsigned next_code = 1;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const unsigned keycode = choices[byte].keycode;
-    if (keycode == 0) continue;
-    if (virtual_keys[keycode] == 0) {
+  for (const auto& [character, level] : by_character) {
+    if (virtual_keys[level.keycode] == 0) {
       while (next_code < 256 && code_reserved[next_code]) ++next_code;
-      if (next_code == 256) continue;  // more keys than codes: the byte stays unmapped
+      if (next_code == 256) continue;  // more keys than codes: the character stays unmapped
       code_reserved[next_code] = true;
-      virtual_keys[keycode] = uint8_t(next_code);
-      keycodes_[next_code] = uint8_t(keycode);
+      virtual_keys[level.keycode] = uint8_t(next_code);
+      keycodes_[next_code] = uint8_t(level.keycode);
     }
-    mappings_[byte] = uint16_t(choices[byte].shift_state << 8 | virtual_keys[keycode]);
+    const auto mapping = uint16_t(level.shift_state << 8 | virtual_keys[level.keycode]);
+    if (character < ascii_.size()) {
+      ascii_[character] = mapping;
+    } else {
+      others_[character] = mapping;
+    }
   }
+}
+
+int16_t KeyTable::Map(char32_t character) const {
+  if (character < ascii_.size()) return static_cast<int16_t>(ascii_[character]);
+  const auto it = others_.find(character);
+  return static_cast<int16_t>(it != others_.end() ? it->second : kNoKey);
 }
 
 std::optional<unsigned> KeyTable::Keycode(uint8_t virtual_key) const {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "keyboard/windows1252.h"
 #include "keyboard/x11/xkb_keymap.h"
 #include "lcl/sysutils.h"
 
@@ -30,8 +31,22 @@ constexpr std::chrono::microseconds kFlushIdle{1000};
 X11Keys::X11Keys()
     : display_(OpenDisplayWithXTest()),
       watch_(display_.get()),
-      table_(ReadActiveLayout(display_.get())),
-      flush_(mutex_, display_.get(), kFlushIdle) {}
+      spare_(mutex_, display_.get()),
+      flush_(mutex_, display_.get(), kFlushIdle) {
+  const std::lock_guard lock(mutex_);
+  ReadLayout();
+}
+
+void X11Keys::ReadLayout() {
+  ActiveLayout layout = ReadActiveLayout(display_.get());
+  spare_.SetPool(layout.spare_keycodes);
+  const std::bitset<256> own = spare_.Keycodes();
+  watch_.SetOwnKeycodes(own);
+  // Our own bindings are no keys of the layout.
+  std::erase_if(layout.levels,
+                [&](const KeyLevel& level) { return level.keycode < 256 && own[level.keycode]; });
+  table_ = KeyTable(layout.levels);
+}
 
 int16_t X11Keys::GetKeyState(uint8_t virtual_key) {
   if (virtual_key != kVkCapital) return 0;
@@ -48,11 +63,21 @@ int16_t X11Keys::GetKeyState(uint8_t virtual_key) {
   return watch_.CapsLockLocked() ? 1 : 0;
 }
 
-int16_t X11Keys::VkKeyScanA(char character) {
+void X11Keys::BeginText() {
   const std::lock_guard lock(mutex_);
   watch_.Poll();
-  if (watch_.TakeLayoutChange()) table_ = KeyTable(ReadActiveLayout(display_.get()));
-  return table_.Map(static_cast<uint8_t>(character));
+  if (watch_.TakeLayoutChange()) ReadLayout();
+}
+
+int16_t X11Keys::VkKeyScanEx(char32_t character) {
+  const std::lock_guard lock(mutex_);
+  return table_.Map(character);
+}
+
+std::vector<uint8_t> X11Keys::AltGrKeys() {
+  const std::lock_guard lock(mutex_);
+  if (!table_.Keycode(kVkRMenu)) return {};
+  return {kVkRMenu};
 }
 
 void X11Keys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t flags,
@@ -68,9 +93,20 @@ void X11Keys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t fl
   flush_.Queued();
 }
 
+void X11Keys::TypeCharacter(char32_t character) {
+  std::unique_lock lock(mutex_);
+  spare_.Type(character, lock);
+  flush_.Queued();
+}
+
+char32_t X11Keys::ByteToCharacter(uint8_t byte) {
+  return Windows1252Character(byte);
+}
+
 void X11Keys::Flush() {
   const std::lock_guard lock(mutex_);
   flush_.FlushNow();
+  spare_.Sent();
 }
 
 }  // namespace keyboard::x11

@@ -60,7 +60,7 @@ unsigned LevelFor(const XkbKeyTypeRec& type, unsigned modifiers) {
 
 }  // namespace
 
-std::vector<KeyLevel> ReadActiveLayout(Display* display) {
+ActiveLayout ReadActiveLayout(Display* display) {
   XkbStateRec state{};
   XkbGetState(display, XkbUseCoreKbd, &state);
   const KeyboardPtr keyboard(
@@ -79,9 +79,13 @@ std::vector<KeyLevel> ReadActiveLayout(Display* display) {
       {kStateShiftAltGr, ShiftMask | level_three},
   };
 
-  std::vector<KeyLevel> levels;
+  ActiveLayout layout;
+  std::vector<KeyLevel>& levels = layout.levels;
   for (unsigned keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
-    if (XkbKeyNumGroups(keyboard.get(), keycode) == 0) continue;
+    if (XkbKeyNumGroups(keyboard.get(), keycode) == 0) {
+      if (keyboard->map->modmap[keycode] == 0) layout.spare_keycodes.push_back(keycode);
+      continue;
+    }
     const int group = EffectiveGroup(keyboard.get(), keycode, state.group);
     const XkbKeyTypeRec& type = *XkbKeyKeyType(keyboard.get(), keycode, group);
     for (const auto& [shift_state, modifiers] : states) {
@@ -90,7 +94,7 @@ std::vector<KeyLevel> ReadActiveLayout(Display* display) {
       if (keysym != NoSymbol) levels.push_back({keycode, shift_state, keysym});
     }
   }
-  return levels;
+  return layout;
 }
 
 }  // namespace keyboard::x11

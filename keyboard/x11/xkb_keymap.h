@@ -8,8 +8,15 @@
 
 namespace keyboard::x11 {
 
-// What every key produces in the active group (layout) of the core keyboard,
-// plain, with Shift, with AltGr (level three) and with both.
-std::vector<KeyLevel> ReadActiveLayout(_XDisplay* display);
+struct ActiveLayout {
+  // What every key produces in the active group (layout) of the core
+  // keyboard, plain, with Shift, with AltGr (level three) and with both.
+  std::vector<KeyLevel> levels;
+  // The keycodes that carry no keysym in any group and no modifier: free to
+  // be bound for a while to a character that no key types.
+  std::vector<unsigned> spare_keycodes;
+};
+
+ActiveLayout ReadActiveLayout(_XDisplay* display);
 
 }  // namespace keyboard::x11

@@ -6,6 +6,29 @@
 #include "lcl/sysutils.h"
 
 namespace keyboard::x11 {
+namespace {
+
+// Whether a keymap notice only tells of changes to the given keycodes.
+bool OnlyKeycodes(const XkbMapNotifyEvent& map, const std::bitset<256>& keycodes) {
+  constexpr unsigned kPerKey = XkbKeySymsMask | XkbKeyActionsMask | XkbKeyBehaviorsMask |
+                               XkbExplicitComponentsMask | XkbModifierMapMask |
+                               XkbVirtualModMapMask;
+  if ((map.changed & ~kPerKey) != 0) return false;
+  const auto within = [&](unsigned first, unsigned count) {
+    for (unsigned key = first; key < first + count; ++key) {
+      if (key > 255 || !keycodes[key]) return false;
+    }
+    return true;
+  };
+  return within(map.first_key_sym, map.num_key_syms) &&
+         within(map.first_key_act, map.num_key_acts) &&
+         within(map.first_key_behavior, map.num_key_behaviors) &&
+         within(map.first_key_explicit, map.num_key_explicit) &&
+         within(map.first_modmap_key, map.num_modmap_keys) &&
+         within(map.first_vmodmap_key, map.num_vmodmap_keys);
+}
+
+}  // namespace
 
 XkbWatch::XkbWatch(Display* display) : display_(display) {
   int opcode = 0;
@@ -29,6 +52,7 @@ void XkbWatch::Poll() {
     XNextEvent(display_, &event);
     if (event.type != event_base_) continue;
     const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+    if (xkb.any.xkb_type == XkbMapNotify && OnlyKeycodes(xkb.map, own_keycodes_)) continue;
     if (xkb.any.xkb_type != XkbStateNotify) {
       layout_changed_ = true;
       continue;

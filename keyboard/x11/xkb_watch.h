@@ -2,6 +2,8 @@
 // keyboard extension sends, so that asking costs no round trip to the server.
 #pragma once
 
+#include <bitset>
+
 #include "keyboard/x11/x_display.h"
 
 namespace keyboard::x11 {
@@ -20,6 +22,10 @@ class XkbWatch {
   // that change may not have arrived yet.
   void Query();
 
+  // Keycodes whose keysyms this connection binds itself: a keymap notice
+  // that touches nothing else is no new layout.
+  void SetOwnKeycodes(const std::bitset<256>& keycodes) { own_keycodes_ = keycodes; }
+
   // Whether the layout changed since the last call.
   bool TakeLayoutChange();
   // Caps Lock locked (toggled on), as of the last Poll() or Query().
@@ -31,6 +37,7 @@ class XkbWatch {
   bool layout_changed_ = false;
   bool caps_lock_locked_ = false;
   unsigned long query_serial_ = 0;  // request number of the last Query()
+  std::bitset<256> own_keycodes_;
 };
 
 }  // namespace keyboard::x11

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 namespace {
 
+using keyboard::fake::Char;
 using keyboard::fake::Down;
 using keyboard::fake::KeyEvent;
 using keyboard::fake::Keys;
@@ -34,17 +37,34 @@ Events Join(std::initializer_list<Events> parts) {
   return all;
 }
 
+constexpr uint8_t kRightAlt = keyboard::kVkRMenu;
+constexpr uint8_t kCtrl = keyboard::kVkControl;
+constexpr uint8_t kAlt = keyboard::kVkMenu;
+
+Events AltGrTap(uint8_t key) {
+  return {Down(kRightAlt), Down(key), Up(key), Up(kRightAlt)};
+}
+
+// Which routine types the case's text: received port bytes or edit-field text.
+enum class Routine { kSendKeys, kSendText };
+
 struct SendKeysCase {
   const char* name;
   std::string text;
+  Routine routine = Routine::kSendKeys;
   bool caps_lock = false;
-  std::vector<std::pair<char, uint16_t>> mappings = {};
-
-  // Names the case in test listings instead of dumping its bytes.
-  void PrintTo(const SendKeysCase& c, std::ostream* out) { *out << c.name; }
   // changes to the US layout
+  std::vector<std::pair<char32_t, uint16_t>> mappings = {};
+  std::optional<std::vector<uint8_t>> altgr_keys = {};
   Events expected = {};
+  // The characters mapped, as UTF-8, when not the text itself.
+  std::optional<std::string> lookups = {};
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SendKeysCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SendKeysTest : public testing::TestWithParam<SendKeysCase> {
  protected:
@@ -54,20 +74,44 @@ class SendKeysTest : public testing::TestWithParam<SendKeysCase> {
 TEST_P(SendKeysTest, TypesTheExpectedEvents) {
   const SendKeysCase& c = GetParam();
   Keys().SetCapsLock(c.caps_lock);
-  for (const auto& [byte, mapping] : c.mappings) Keys().SetMapping(byte, mapping);
+  for (const auto& [character, mapping] : c.mappings) Keys().SetMapping(character, mapping);
+  if (c.altgr_keys) Keys().SetAltGrKeys(*c.altgr_keys);
 
-  SendKeys(c.text);
+  if (c.routine == Routine::kSendKeys) {
+    SendKeys(c.text);
+  } else {
+    SendText(c.text);
+  }
 
   EXPECT_EQ(Keys().Events(), c.expected);
-  EXPECT_EQ(Keys().Lookups(), c.text) << "every byte is mapped once, in order";
+  EXPECT_EQ(Keys().Lookups(), c.lookups.value_or(c.text)) << "each character mapped once, in order";
   EXPECT_EQ(Keys().CapsLock(), c.caps_lock) << "Caps Lock is left as it was found";
   EXPECT_EQ(Keys().FlushPoints(), std::vector<size_t>{c.expected.size()})
       << "handed on once, after the last event";
+  EXPECT_EQ(Keys().TextsBegun(), 1);
+  EXPECT_LE(Keys().AltGrQuestions(), 1) << "AltGr keys asked at most once a text";
+}
+
+// Every control byte but CR, LF, Tab, Backspace and Escape, and DEL.
+std::string OtherControlBytes() {
+  std::string bytes;
+  for (char byte = 0; byte < 0x20; ++byte) {
+    if (std::string_view("\r\n\t\b\x1b").find(byte) == std::string_view::npos) bytes += byte;
+  }
+  return bytes + '\x7f';
+}
+
+// Each of them mapped to a key, as Windows maps Ctrl+letter controls.
+std::vector<std::pair<char32_t, uint16_t>> ControlMappings() {
+  std::vector<std::pair<char32_t, uint16_t>> mappings;
+  for (const char byte : OtherControlBytes()) mappings.push_back({char32_t(byte), 0x0241});
+  return mappings;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SendKeysTest,
     testing::Values(
+        // Characters the layout types plainly or with Shift: today's events.
         SendKeysCase{.name = "EmptyText", .text = "", .expected = {}},
         SendKeysCase{.name = "EmptyTextCapsLockOn",
                      .text = "",
@@ -75,48 +119,146 @@ INSTANTIATE_TEST_SUITE_P(
                      .expected = Join({Tap(kCaps), Tap(kCaps)})},
         SendKeysCase{
             .name = "PlainAndShifted", .text = "aB", .expected = Join({Tap('A'), ShiftedTap('B')})},
-        SendKeysCase{.name = "UnmappedByteSkipped",
-                     .text = "a\x80z",  // no US key types 0x80
-                     .expected = Join({Tap('A'), Tap('Z')})},
-        SendKeysCase{.name = "UnmappedShiftHalfSkipped",
-                     .text = "axz",
-                     .mappings = {{'x', 0xFF58}},
-                     .expected = Join({Tap('A'), Tap('Z')})},
-        SendKeysCase{.name = "UnmappedKeyHalfSkipped",
-                     .text = "axz",
-                     .mappings = {{'x', 0x01FF}},
-                     .expected = Join({Tap('A'), Tap('Z')})},
         SendKeysCase{.name = "ShiftAroundEachOfThreeShifted",
                      .text = "A!?",
                      .expected = Join({ShiftedTap('A'), ShiftedTap('1'), ShiftedTap(0xBF)})},
-        SendKeysCase{.name = "CtrlOnlyTypesBareKey",
-                     .text = "\x01",
-                     .mappings = {{'\x01', 0x0241}},
-                     .expected = Tap('A')},
-        SendKeysCase{.name = "AltGrOnlyTypesBareKey",
-                     .text = "@",
-                     .mappings = {{'@', 0x0651}},
-                     .expected = Tap('Q')},
-        SendKeysCase{.name = "ShiftAltGrKeepsOnlyShift",
-                     .text = "|",
-                     .mappings = {{'|', 0x07E2}},
-                     .expected = ShiftedTap(0xE2)},
         SendKeysCase{.name = "CarriageReturnAndLineFeed",  // LF is Ctrl+Return
                      .text = "\r\n",
                      .expected = Join({Tap(0x0D), Tap(0x0D)})},
-        SendKeysCase{.name = "ZeroByteDoesNotEndText",
-                     .text = std::string("a\0b", 3),
-                     .mappings = {{'\0', 0x0032}},
-                     .expected = Join({Tap('A'), Tap('2'), Tap('B')})},
-        SendKeysCase{.name = "TwoByteUtf8IsTwoMappings",
-                     .text = "\xC3\xA9",  // é
-                     .mappings = {{'\xC3', 0x0043}, {'\xA9', 0x0145}},
-                     .expected = Join({Tap('C'), ShiftedTap('E')})},
         SendKeysCase{.name = "CapsLockOnWithShifted",
                      .text = "aB",
                      .caps_lock = true,
-                     .expected = Join({Tap(kCaps), Tap('A'), ShiftedTap('B'), Tap(kCaps)})}),
+                     .expected = Join({Tap(kCaps), Tap('A'), ShiftedTap('B'), Tap(kCaps)})},
+        SendKeysCase{.name = "PlainAndShiftedEditText",
+                     .text = "aB",
+                     .routine = Routine::kSendText,
+                     .expected = Join({Tap('A'), ShiftedTap('B')})},
+        // No key types the character: it is typed as itself.
+        SendKeysCase{.name = "UnmappedByteTypedAsItself",
+                     .text = "a\x80z",  // Windows-1252: the euro sign
+                     .expected = Join({Tap('A'), {Char(U'\u20AC')}, Tap('Z')}),
+                     .lookups = "a\u20ACz"},
+        SendKeysCase{.name = "UnmappedShiftHalfTypedAsItself",
+                     .text = "axz",
+                     .mappings = {{'x', 0xFF58}},
+                     .expected = Join({Tap('A'), {Char('x')}, Tap('Z')})},
+        SendKeysCase{.name = "UnmappedKeyHalfTypedAsItself",
+                     .text = "axz",
+                     .mappings = {{'x', 0x01FF}},
+                     .expected = Join({Tap('A'), {Char('x')}, Tap('Z')})},
+        SendKeysCase{.name = "LayoutWithoutLatinTypesItAsItself",  // e.g. Russian
+                     .text = "AB-1",
+                     .mappings = {{'A', 0xFFFF}, {'B', 0xFFFF}},
+                     .expected = Join({{Char('A'), Char('B')}, Tap(0xBD), Tap('1')})},
+        SendKeysCase{.name = "CapsLockOnAroundCharacterTypedAsItself",
+                     .text = "\xE9",  // é
+                     .caps_lock = true,
+                     .expected = Join({Tap(kCaps), {Char(U'\u00E9')}, Tap(kCaps)}),
+                     .lookups = "\u00E9"},
+        // Ctrl alone, Alt alone or higher bits would make a shortcut.
+        SendKeysCase{.name = "CtrlOnlyTypedAsItself",
+                     .text = "x",
+                     .mappings = {{'x', 0x0241}},
+                     .expected = {Char('x')}},
+        SendKeysCase{.name = "AltOnlyTypedAsItself",
+                     .text = "x",
+                     .mappings = {{'x', 0x0441}},
+                     .expected = {Char('x')}},
+        SendKeysCase{.name = "ShiftCtrlTypedAsItself",
+                     .text = "x",
+                     .mappings = {{'x', 0x0341}},
+                     .expected = {Char('x')}},
+        SendKeysCase{.name = "LayoutSpecificBitTypedAsItself",
+                     .text = "x",
+                     .mappings = {{'x', 0x0E41}},
+                     .expected = {Char('x')}},
+        // AltGr: held around the key, with Shift inside when asked.
+        SendKeysCase{.name = "AltGrHeldAroundKey",  // German @
+                     .text = "a@b",
+                     .mappings = {{'@', 0x0651}},
+                     .expected = Join({Tap('A'), AltGrTap('Q'), Tap('B')})},
+        SendKeysCase{.name = "ShiftAltGrHoldsBoth",
+                     .text = "|",
+                     .mappings = {{'|', 0x07E2}},
+                     .expected = {Down(kRightAlt), Down(kShift), Down(0xE2), Up(0xE2), Up(kShift),
+                                  Up(kRightAlt)}},
+        SendKeysCase{
+            .name = "AltGrAsCtrlAndAltReleasedInReverse",
+            .text = "@@",
+            .mappings = {{'@', 0x0651}},
+            .altgr_keys = std::vector<uint8_t>{kCtrl, kAlt},
+            .expected = {Down(kCtrl), Down(kAlt), Down('Q'), Up('Q'), Up(kAlt), Up(kCtrl),
+                         Down(kCtrl), Down(kAlt), Down('Q'), Up('Q'), Up(kAlt), Up(kCtrl)}},
+        SendKeysCase{.name = "AltGrWithoutAltGrKeysTypedAsItself",
+                     .text = "@",
+                     .mappings = {{'@', 0x0651}},
+                     .altgr_keys = std::vector<uint8_t>{},
+                     .expected = {Char('@')}},
+        SendKeysCase{.name = "AltGrWithCapsLockOn",
+                     .text = "[",
+                     .caps_lock = true,
+                     .mappings = {{'[', 0x0638}},
+                     .expected = Join({Tap(kCaps), AltGrTap('8'), Tap(kCaps)})},
+        SendKeysCase{.name = "GermanGs1Prefix",  // ]C1 on a German layout
+                     .text = "]C1",
+                     .routine = Routine::kSendText,
+                     .mappings = {{']', 0x0639}},
+                     .expected = Join({AltGrTap('9'), ShiftedTap('C'), Tap('1')})},
+        // Control characters.
+        SendKeysCase{.name = "OtherControlBytesTypeNothing",
+                     .text = "a" + OtherControlBytes() + "b",
+                     .mappings = ControlMappings(),
+                     .expected = Join({Tap('A'), Tap('B')}),
+                     .lookups = "ab"},
+        SendKeysCase{.name = "ZeroByteDoesNotEndText",
+                     .text = std::string("a\0b", 3),
+                     .mappings = {{'\0', 0x0032}},
+                     .expected = Join({Tap('A'), Tap('B')}),
+                     .lookups = "ab"},
+        SendKeysCase{.name = "KeyedControlsNeverCtrlOrAlt",
+                     .text = "\t\r\x1b\b",
+                     .mappings = {{'\t', 0x0109}, {'\r', 0x060D}, {'\x1b', 0x041B}, {'\b', 0x0208}},
+                     .expected = Join({ShiftedTap(0x09), Tap(0x0D), Tap(0x1B), Tap(0x08)})},
+        SendKeysCase{.name = "KeyedControlWithoutKeyTypesNothing",
+                     .text = "a\tb",
+                     .mappings = {{'\t', 0xFFFF}},
+                     .expected = Join({Tap('A'), Tap('B')})},
+        SendKeysCase{.name = "C1ControlsTypeNothing",
+                     .text = "a\u0085\u009Fb",
+                     .routine = Routine::kSendText,
+                     .expected = Join({Tap('A'), Tap('B')}),
+                     .lookups = "ab"},
+        SendKeysCase{.name = "ByteMeaningNothingTypesNothing",
+                     .text = "a\x81\x8D\x8F\x90\x9D"
+                             "b",
+                     .expected = Join({Tap('A'), Tap('B')}),
+                     .lookups = "ab"},
+        // Received bytes are single characters; edit-field text is UTF-8.
+        SendKeysCase{.name = "ReceivedUtf8BytesAreTwoCharacters",
+                     .text = "\xC3\xA9",  // Windows-1252: Ã and ©
+                     .mappings = {{U'\u00C3', 0x0043}},
+                     .expected = Join({Tap('C'), {Char(U'\u00A9')}}),
+                     .lookups = "\u00C3\u00A9"},
+        SendKeysCase{.name = "Utf8PrefixIsOneMappingPerCharacter",
+                     .text = "\u00E9\u0416\u20AC",  // é (on a key), Ж, € (AltGr+E)
+                     .routine = Routine::kSendText,
+                     .mappings = {{U'\u00E9', 0x0032}, {U'\u20AC', 0x0645}},
+                     .expected = Join({Tap('2'), {Char(U'\u0416')}, AltGrTap('E')})},
+        SendKeysCase{.name = "Utf8BeyondTheBasicPlane",
+                     .text = "\U0001F600x",
+                     .routine = Routine::kSendText,
+                     .expected = Join({{Char(U'\U0001F600')}, Tap('X')})},
+        SendKeysCase{.name = "InvalidUtf8TypesReplacementCharacters",
+                     .text = "\xC3(\xE2\x82",  // a truncated é, then a truncated €
+                     .routine = Routine::kSendText,
+                     .expected = Join(
+                         {{Char(U'\uFFFD')}, ShiftedTap('9'), {Char(U'\uFFFD'), Char(U'\uFFFD')}}),
+                     .lookups = "\uFFFD(\uFFFD\uFFFD"}),
     [](const testing::TestParamInfo<SendKeysCase>& info) { return info.param.name; });
+
+TEST(SendKeysNamesTest, CaseNamesPrintInsteadOfBytes) {
+  EXPECT_EQ(testing::PrintToString(SendKeysCase{.name = "Named", .text = "\x01\x02"}), "Named");
+}
 
 TEST(KeyRoutinesTest, PressReleaseAndTapAreSingleEvents) {
   struct Case {

@@ -1,17 +1,21 @@
-// The X11 key services for real: text typed with SendKeys into a window of a
-// private Xvfb must arrive there byte for byte, whatever the layout.
+// The X11 key services for real: text typed with SendKeys and SendText into
+// a window of a private Xvfb must arrive there character for character,
+// whatever the layout.
 #include "keyboard/x11/x11_keys.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "keyboard/keyboard.h"
 #include "lcl/sysutils.h"
+#include "tests/keyboard/other_client.h"
 #include "tests/support/key_recorder.h"
 #include "tests/support/xkb_control.h"
 #include "tests/support/xvfb_environment.h"
@@ -37,11 +41,12 @@ class X11KeysTest : public testing::Test {
     recorder_.emplace(Display());
   }
 
-  // Types the text and what follows it, and returns what the window got
-  // before the end mark.
-  std::string Typed(const std::string& text) {
+  // Types the edit-field text, then the received bytes and the end mark, and
+  // returns what the window got (UTF-8) before the end mark.
+  std::string Typed(const std::string& bytes, const std::string& edit_text = "") {
     recorder_->Clear();
-    SendKeys(text + kEnd);
+    if (!edit_text.empty()) SendText(edit_text);
+    SendKeys(bytes + kEnd);
     std::string received = recorder_->WaitForTextEnding(kEnd);
     if (!received.ends_with(kEnd)) {
       ADD_FAILURE() << "the end mark never arrived";
@@ -59,8 +64,8 @@ struct TypingCase {
   const char* layouts;
   unsigned group;
   bool caps_lock;
-  std::string text;
-  std::string expected;
+  std::string text;      // received bytes (Windows-1252)
+  std::string expected;  // UTF-8
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -89,22 +94,100 @@ const std::string kFrenchLatin1 = "\xE9\xE8\xE7\xE0\xF9\xB2\xA3\xB5";      // é
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, X11TypingTest,
-    testing::Values(TypingCase{"Lowercase", "us", 0, false, kAscii, kAscii},
-                    TypingCase{"Uppercase", "us", 0, false, kCapitals, kCapitals},
-                    TypingCase{"Digits", "us", 0, false, kDigits, kDigits},
-                    TypingCase{"Punctuation", "us", 0, false, kPunctuation, kPunctuation},
-                    TypingCase{"ControlKeys", "us", 0, false, "a\rb\tc\bd", "a\rb\tc\bd"},
-                    TypingCase{"LineFeedIsReturn", "us", 0, false, "1\r\n2", "1\r\r2"},
-                    TypingCase{"GermanLatin1", "de", 0, false, kGermanLatin1, kGermanLatin1},
-                    TypingCase{"FrenchLatin1", "fr", 0, false, kFrenchLatin1, kFrenchLatin1},
-                    TypingCase{"CapsLockOnMixed", "us", 0, true, "Hello World 42!",
-                               "Hello World 42!"},
-                    TypingCase{"CapsLockOnLatin1", "de", 0, true, "\xE4\xC4x", "\xE4\xC4x"},
-                    TypingCase{"MissingCharacterSkipped", "us", 0, false, "caf\xE9 ok", "caf ok"},
-                    TypingCase{"AltGrOnlyTypesBareKey", "de", 0, false, "a@b\x80",
-                               "aqbe"},  // @ and € sit on q, e
-                    TypingCase{"SecondGroupSkipsLatin", "us,ru", 1, false, "a1b2 c3.", "12 3."}),
+    testing::Values(
+        TypingCase{"Lowercase", "us", 0, false, kAscii, kAscii},
+        TypingCase{"Uppercase", "us", 0, false, kCapitals, kCapitals},
+        TypingCase{"Digits", "us", 0, false, kDigits, kDigits},
+        TypingCase{"Punctuation", "us", 0, false, kPunctuation, kPunctuation},
+        TypingCase{"ControlKeys", "us", 0, false, "a\rb\tc\bd", "a\rb\tc\bd"},
+        TypingCase{"OtherControlBytesTypeNothing", "us", 0, false,
+                   std::string("a\x01\x02\0b\x7f\x1f", 7), "ab"},
+        TypingCase{"LineFeedIsReturn", "us", 0, false, "1\r\n2", "1\r\r2"},
+        TypingCase{"GermanLatin1", "de", 0, false, kGermanLatin1, "äöüßÄÖÜ§°"},
+        TypingCase{"FrenchLatin1", "fr", 0, false, kFrenchLatin1, "éèçàù²£µ"},
+        TypingCase{"CapsLockOnMixed", "us", 0, true, "Hello World 42!", "Hello World 42!"},
+        TypingCase{"CapsLockOnLatin1", "de", 0, true, "\xE4\xC4x", "äÄx"},
+        TypingCase{"CapsLockOnCharactersWithoutKeys", "us", 0, true, "\xE9\xC9\x8A", "éÉŠ"},
+        TypingCase{"MissingCharacterTypedAsItself", "us", 0, false, "caf\xE9 ok", "café ok"},
+        TypingCase{"AltGrCharacters", "de", 0, false, "a@b\x80", "a@b€"},
+        TypingCase{"DeadKeyCharacters", "de", 0, false, "^`\xB4x", "^`´x"},
+        TypingCase{"SecondGroupTypesLatin", "us,ru", 1, false, "a1b2 c3.", "a1b2 c3."}),
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+// The payloads users scan, on the layouts they use; received bytes after an
+// edit-field prefix.
+struct Payload {
+  const char* name;
+  std::string prefix;  // UTF-8
+  std::string bytes;   // Windows-1252
+  std::string expected;
+};
+const Payload kPayloads[] = {
+    {"Ean13", "", "4006381333931", "4006381333931"},
+    {"Code128", "", "AB-12/x.Z_9", "AB-12/x.Z_9"},
+    {"Symbols", "", "@[]{}|\\~^", "@[]{}|\\~^"},
+    {"CyrillicPrefix", "Скан: ", "]C1 0123", "Скан: ]C1 0123"},
+    {"EuroPrefix", "€ ", "12.50\x80", "€ 12.50€"},
+};
+
+struct Layout {
+  const char* name;
+  const char* layouts;
+  const char* variants;
+};
+const Layout kLayouts[] = {
+    {"Us", "us", ""},           {"German", "de", ""},
+    {"French", "fr", ""},       {"RussianWithUs", "ru,us", ""},
+    {"Dvorak", "us", "dvorak"},
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << layout.name;
+}
+
+class X11PayloadTest : public X11KeysTest, public testing::WithParamInterface<Layout> {};
+
+TEST_P(X11PayloadTest, EveryPayloadArrivesExactly) {
+  test_support::SetXkbLayouts(Display(), GetParam().layouts, GetParam().variants);
+  for (const Payload& payload : kPayloads) {
+    EXPECT_EQ(Typed(payload.bytes, payload.prefix), payload.expected) << payload.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, X11PayloadTest, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareKeycodes) {
+  // The whole Cyrillic alphabet, both cases, twice, on a US layout: spare
+  // keycodes are fewer, so they are rebound as typing goes.
+  std::string alphabet;
+  for (const char* letter :
+       {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п", "р",
+        "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я", "Ё", "Я"}) {
+    alphabet += letter;
+  }
+  recorder_->Clear();
+  SendText(alphabet + alphabet);
+  SendKeys(kEnd);
+  EXPECT_EQ(recorder_->WaitForTextEnding(kEnd, std::chrono::seconds(20)),
+            alphabet + alphabet + kEnd);
+}
+
+TEST_F(X11KeysTest, LeavesAnotherProgramsBindingOfAnEmptyKeycodeAlone) {
+  SendKeys("");  // the pool is read from the keymap as it is now
+  // Another program binds the highest empty keycode (where this service
+  // looks first) to F13, as xdotool does with its scratch keycode.
+  constexpr unsigned long kF13 = 0xFFCA;
+  const unsigned taken = keyboard_test::BindHighestEmptyKeycode(Display(), kF13);
+  ASSERT_NE(taken, 0u);
+
+  EXPECT_EQ(Typed("", "\uA66E\uA66D"), "\uA66E\uA66D");  // ꙮꙭ: bound elsewhere
+  EXPECT_EQ(keyboard_test::FirstKeysym(Display(), taken), kF13)
+      << "the other program's key is untouched";
+  keyboard_test::Unbind(Display(), taken);
+}
 
 TEST_F(X11KeysTest, FollowsLayoutChanges) {
   // y and z swap places between the US and the German layout; a table
@@ -127,15 +210,19 @@ TEST_F(X11KeysTest, MapsLikeVkKeyScanA) {
   keyboard::KeyService& keys = keyboard::PlatformKeyService();
   SendKeys("");  // sees the new layout
   const struct {
-    char byte;
+    char32_t character;
     uint16_t mapping;
   } cases[] = {{'a', 0x0041},  {'A', 0x0141},  {'5', 0x0035},  {'\r', 0x000D},
                {'\n', 0x020D}, {'\t', 0x0009}, {'\b', 0x0008}, {'\x1b', 0x001B}};
   for (const auto& c : cases) {
-    EXPECT_EQ(static_cast<uint16_t>(keys.VkKeyScanA(c.byte)), c.mapping) << int(c.byte);
+    EXPECT_EQ(static_cast<uint16_t>(keys.VkKeyScanEx(c.character)), c.mapping)
+        << unsigned(c.character);
   }
-  EXPECT_EQ(static_cast<uint16_t>(keys.VkKeyScanA('@')) >> 8, 6) << "AltGr reads as Ctrl+Alt";
-  EXPECT_EQ(keys.VkKeyScanA('\xE9'), -1) << "no é on a German keyboard";
+  EXPECT_EQ(static_cast<uint16_t>(keys.VkKeyScanEx('@')) >> 8, 6) << "AltGr reads as Ctrl+Alt";
+  EXPECT_EQ(keys.VkKeyScanEx(U'\u00E9'), -1) << "no é on a German keyboard";
+  EXPECT_EQ(keys.VkKeyScanEx('^'), -1) << "^ is a dead key there";
+  EXPECT_EQ(keys.AltGrKeys(), std::vector<uint8_t>{keyboard::kVkRMenu});
+  EXPECT_EQ(keys.ByteToCharacter(0x80), U'\u20AC');
 }
 
 TEST(X11KeysStartTest, SaysWhyItCannotType) {

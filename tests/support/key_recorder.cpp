@@ -2,9 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <stdexcept>
 
@@ -14,6 +16,24 @@ namespace {
 void Focus(Display* display, Window window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace
@@ -44,6 +64,10 @@ KeyRecorder::KeyRecorder(const std::string& display_name)
        XWindowEvent(display, window_, StructureNotifyMask, &event), event.type != MapNotify;) {
   }
   Focus(display, window_);
+  // Makes Xlib load its copy of the keymap now, which also asks for the
+  // notices of its changes; before that, a change is announced to nobody
+  // here and the copy loaded later may already be out of date.
+  XKeysymToKeycode(display, XK_space);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -65,13 +89,17 @@ void KeyRecorder::Run() {
       if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
       } else if (event.type == KeyPress || event.type == KeyRelease) {
-        char buffer[16];
-        KeySym keysym = NoSymbol;
-        const int length = event.type == KeyPress
-                               ? XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr)
-                               : 0;
+        // The keysym as the event's state selects it (group, Shift, AltGr,
+        // Caps Lock), then its character.
+        char32_t character = 0;
+        if (event.type == KeyPress) {
+          char buffer[16];
+          KeySym keysym = NoSymbol;
+          XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
+          character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+        }
         const std::lock_guard lock(mutex_);
-        text_.append(buffer, static_cast<std::size_t>(length));
+        if (character != 0) AppendUtf8(text_, character);
         ++key_events_;
         arrived_.notify_all();
       }

@@ -1,7 +1,8 @@
 // An X client that records what is typed into it: it maps a small window,
-// takes the input focus and, on a thread of its own, appends the text of
-// every KeyPress (as XLookupString gives it: Latin-1 bytes, "\r" for Return,
-// "\t", "\b", "\x1b") until it is destroyed.
+// takes the input focus and, on a thread of its own, appends the character
+// of every KeyPress as UTF-8 (the keysym that the event's state selects, as
+// XLookupString gives it; "\r" for Return, "\t", "\b", "\x1b") until it is
+// destroyed. Keys without a character (Shift, Caps Lock...) add nothing.
 //
 //   test_support::KeyRecorder recorder(server.DisplayName());
 //   SendKeys("abc\x1b");

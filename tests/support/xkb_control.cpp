@@ -25,9 +25,12 @@ DisplayPtr Connect(const std::string& display_name) {
 
 }  // namespace
 
-void SetXkbLayouts(const std::string& display_name, const std::string& layouts) {
-  const char* const argv[] = {"setxkbmap", "-display",      display_name.c_str(),
-                              "-layout",   layouts.c_str(), nullptr};
+void SetXkbLayouts(const std::string& display_name, const std::string& layouts,
+                   const std::string& variants) {
+  const char* const argv[] = {"setxkbmap",          "-display",
+                              display_name.c_str(), "-layout",
+                              layouts.c_str(),      variants.empty() ? nullptr : "-variant",
+                              variants.c_str(),     nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
       0) {

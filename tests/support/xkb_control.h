@@ -10,7 +10,9 @@ namespace test_support {
 
 // Runs `setxkbmap -display <display> -layout <layouts>`, e.g. "us,ru"
 // (needs the x11-xkb-utils package). The first layout becomes active.
-void SetXkbLayouts(const std::string& display_name, const std::string& layouts);
+// A variant list such as ",dvorak" goes with it when not empty.
+void SetXkbLayouts(const std::string& display_name, const std::string& layouts,
+                   const std::string& variants = "");
 
 // Locks group `group` (0 for the first layout of the list).
 void LockXkbGroup(const std::string& display_name, unsigned group);

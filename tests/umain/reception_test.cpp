@@ -3,6 +3,7 @@
 // chunk when asked.
 #include <string>
 
+#include "keyboard/fake/fake_keys.h"
 #include "lcl/sysutils.h"
 #include "tests/umain/window_fixture.h"
 
@@ -77,6 +78,26 @@ TEST_F(ReceptionTest, EmptyPrefixAndPostfixTypeNothingButTheTimersRun) {
   EXPECT_FALSE(PostfixOn());
 }
 
+TEST_F(ReceptionTest, PrefixAndPostfixAreUtf8TextAndTheChunkIsBytes) {
+  // The fake's layout is US English: Cyrillic and the euro sign have no key
+  // there and are typed as themselves.
+  Type(Form1->edtPrefix, "\u0428\u041A:");
+  Type(Form1->edtPostfix, "\u20AC");
+  ClearKeys();
+  Receive(
+      "\xC9"
+      "1",
+      "\u0428\u041A:\u00C9"
+      "1");  // Windows-1252: É
+  Advance(1100);
+  EXPECT_EQ(Typed(),
+            "\u0428\u041A:\u00C9"
+            "1\u20AC");
+  EXPECT_EQ(keyboard::fake::Keys().TypedText(),
+            "\u0428\u041A:\u00C9"
+            "1\u20AC");
+}
+
 struct LineEndCase {
   bool remove;
   std::string chunk;
@@ -85,13 +106,13 @@ struct LineEndCase {
 
 TEST_F(ReceptionTest, OneLineEndIsRemovedFromEachChunkWhenTicked) {
   const LineEndCase cases[] = {
-      {true, "12\r\n34\r\n", "1234\r\n"},  // two scans in one chunk: only the first line end
-      {true, "12\n\r", "12"},              // line feed before carriage return: both go
-      {true, "1\r2", "12"},                // a lone carriage return in the middle
-      {true, "1\n2\n", "12\n"},            // only the first line feed
-      {true, "\r\n", ""},                  // nothing left, but still a scan
-      {true, std::string("a\0b\r\n", 5), std::string("a\0b", 3)},  // 0 is a character
-      {false, "12\r\n34\r\n", "12\r\n34\r\n"},                     // unticked: byte for byte
+      {true, "12\r\n34\r\n", "1234\r\n"},        // two scans in one chunk: only the first line end
+      {true, "12\n\r", "12"},                    // line feed before carriage return: both go
+      {true, "1\r2", "12"},                      // a lone carriage return in the middle
+      {true, "1\n2\n", "12\n"},                  // only the first line feed
+      {true, "\r\n", ""},                        // nothing left, but still a scan
+      {true, std::string("a\0b\r\n", 5), "ab"},  // 0 stays in the chunk and types nothing
+      {false, "12\r\n34\r\n", "12\r\n34\r\n"},   // unticked: byte for byte
   };
   for (const LineEndCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.chunk));

@@ -1,0 +1,84 @@
+// Types characters that no key of the layout produces, on keycodes the
+// keymap leaves empty: such a keycode is bound to the character's keysym
+// while it is needed and put back to nothing afterwards.
+//
+// Clients read the keymap lazily: after a mapping notice they fetch it when
+// they next translate a key event, not when the notice comes. So a binding
+// must not change while a client may still have to translate an event
+// typed under it, or that client would read the key as whatever the keycode
+// means by then. Hence:
+//  - a binding is made before its key is pressed, on the same connection, so
+//    every client gets the notice before the key event;
+//  - a character that is still bound is typed again on its key, with no
+//    change to the keymap at all;
+//  - a key is rebound to another character only when its last event went out
+//    at least kReuseAfter ago (the least recently used key first), and put
+//    back to nothing once typing has left it alone for kRestoreAfter, by a
+//    helper thread;
+//  - binding and put-back happen with the server grabbed and only when the
+//    key is still empty or carries our keysym, so a keymap loaded meanwhile,
+//    or another program's binding of the same keycode, is left alone.
+#pragma once
+
+#include <bitset>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "keyboard/x11/x_display.h"
+
+namespace keyboard::x11 {
+
+class SpareKeys {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kReuseAfter{500};
+  static constexpr std::chrono::milliseconds kRestoreAfter{2000};
+
+  // `display_mutex` guards every use of `display`, by the owner and by the
+  // helper thread alike.
+  SpareKeys(std::mutex& display_mutex, _XDisplay* display);
+  // Puts every binding back and stops the helper thread.
+  ~SpareKeys();
+  SpareKeys(const SpareKeys&) = delete;
+  SpareKeys& operator=(const SpareKeys&) = delete;
+
+  // The rest is called with `display_mutex` held.
+
+  // Takes the empty keycodes of a new keymap. A binding of ours that the
+  // keymap still shows stays in use; others are forgotten.
+  void SetPool(const std::vector<unsigned>& spare_keycodes);
+  // Every keycode this class binds, bound or not.
+  std::bitset<256> Keycodes() const;
+  // Queues a press and a release that type the character, binding a key for
+  // it first if needed; may wait (with `lock` released) until a key may be
+  // rebound. Types nothing when the keymap has no empty keycode.
+  void Type(char32_t character, std::unique_lock<std::mutex>& lock);
+  // Tells that the queued events have gone out to the server.
+  void Sent();
+
+ private:
+  struct Key {
+    unsigned keycode = 0;
+    char32_t character = 0;  // 0: not bound
+    Clock::time_point last_sent{};
+    bool queued = false;  // events queued and not yet sent
+  };
+
+  Key* Choose(char32_t character, std::unique_lock<std::mutex>& lock);
+  // False when another program holds the key.
+  bool Bind(Key& key, char32_t character);
+  void Restore(Key& key);
+  void Run();
+
+  std::mutex& mutex_;
+  _XDisplay* display_;
+  std::vector<Key> keys_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
+}  // namespace keyboard::x11

@@ -1,0 +1,61 @@
+#include "tests/keyboard/other_client.h"
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace keyboard_test {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+DisplayPtr Connect(const std::string& display_name) {
+  DisplayPtr display(XOpenDisplay(display_name.c_str()));
+  if (!display) throw std::runtime_error("cannot connect to " + display_name);
+  return display;
+}
+
+void Set(Display* display, unsigned keycode, KeySym keysym) {
+  XChangeKeyboardMapping(display, int(keycode), 1, &keysym, 1);
+  XSync(display, False);
+}
+
+}  // namespace
+
+unsigned BindHighestEmptyKeycode(const std::string& display_name, unsigned long keysym) {
+  const DisplayPtr display = Connect(display_name);
+  int min_keycode = 0, max_keycode = 0, per_keycode = 0;
+  XDisplayKeycodes(display.get(), &min_keycode, &max_keycode);
+  KeySym* keysyms = XGetKeyboardMapping(display.get(), KeyCode(min_keycode),
+                                        max_keycode - min_keycode + 1, &per_keycode);
+  unsigned found = 0;
+  for (int keycode = max_keycode; keycode >= min_keycode && found == 0; --keycode) {
+    bool empty = true;
+    for (int i = 0; i < per_keycode; ++i) {
+      empty = empty && keysyms[(keycode - min_keycode) * per_keycode + i] == NoSymbol;
+    }
+    if (empty) found = unsigned(keycode);
+  }
+  XFree(keysyms);
+  if (found != 0) Set(display.get(), found, keysym);
+  return found;
+}
+
+unsigned long FirstKeysym(const std::string& display_name, unsigned keycode) {
+  const DisplayPtr display = Connect(display_name);
+  int per_keycode = 0;
+  KeySym* keysyms = XGetKeyboardMapping(display.get(), KeyCode(keycode), 1, &per_keycode);
+  const unsigned long first = per_keycode > 0 ? keysyms[0] : NoSymbol;
+  XFree(keysyms);
+  return first;
+}
+
+void Unbind(const std::string& display_name, unsigned keycode) {
+  Set(Connect(display_name).get(), keycode, NoSymbol);
+}
+
+}  // namespace keyboard_test
