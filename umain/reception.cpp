@@ -13,7 +13,7 @@ void TForm1::DoOnRxChar(TObject* /*Sender*/, int32_t Count) {
   ComPort->ReadStr(chunk, Count);
   if (CheckBox1->Checked()) RemoveLineEnd(chunk);
   if (!TimerPrefix->Enabled()) {
-    SendKeys(edtPrefix->Text());
+    SendText(edtPrefix->Text());
     TimerPrefix->SetEnabled(true);
   }
   SendKeys(chunk);
@@ -28,5 +28,5 @@ void TForm1::TimerPrefixTimer(TObject* /*Sender*/) {
 void TForm1::TimerPostfixTimer(TObject* /*Sender*/) {
   TimerPrefix->SetEnabled(false);
   TimerPostfix->SetEnabled(false);
-  SendKeys(edtPostfix->Text());
+  SendText(edtPostfix->Text());
 }

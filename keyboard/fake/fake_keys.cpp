@@ -35,10 +35,11 @@ int16_t FakeKeys::GetKeyState(uint8_t virtual_key) {
   return virtual_key == kVkCapital && caps_lock_ ? 1 : 0;
 }
 
-int16_t FakeKeys::VkKeyScanA(char character) {
+int16_t FakeKeys::VkKeyScanEx(char32_t character) {
   std::lock_guard lock(mutex_);
-  lookups_ += character;
-  return static_cast<int16_t>(mapping_[static_cast<uint8_t>(character)]);
+  if (character > 0xFF) return -1;
+  lookups_ += static_cast<char>(character);
+  return static_cast<int16_t>(mapping_[character]);
 }
 
 void FakeKeys::KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,

@@ -55,7 +55,10 @@ class FakeKeys final : public KeyService {
   // toggle is on; a press of VK_CAPITAL flips the toggle, as a keyboard does.
   // VkKeyScanA answers from the mapping table and remembers the byte asked.
   int16_t GetKeyState(uint8_t virtual_key) override;
-  int16_t VkKeyScanA(char character) override;
+  int16_t VkKeyScanEx(char32_t character) override;
+  std::vector<uint8_t> AltGrKeys() override { return {}; }
+  void TypeCharacter(char32_t /*character*/) override {}
+  char32_t ByteToCharacter(uint8_t byte) override { return byte; }
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
 
