@@ -54,6 +54,8 @@ std::vector<Row> Rows() {
                    7),
        "\r", "ABCD\r\n"},
       {"port bytes outside ASCII", "", latin, "\r", FromCodePage(latin) + "\r\n"},
+      {"Backspace and Tab keep their keys", "", "AB\bC\tD", "\r", "AC\tD\r\n"},
+      {"a postfix beyond 16 bits", "", "7", "😀\r", "7😀\r\n"},
   };
 }
 
