@@ -46,13 +46,7 @@ std::vector<Row> Rows() {
       {"AltGr characters after a GS1 prefix", "]C1", "@[]{}|\\~^", "\r", "]C1@[]{}|\\~^\r\n"},
       {"Cyrillic prefix", "Скан: ", "4006381333931", "\r", "Скан: 4006381333931\r\n"},
       {"euro prefix and postfix", "€", "12.50", " €\r", "€12.50 €\r\n"},
-      {"control bytes type nothing", "",
-       std::string("A\x02"
-                   "B\x7F"
-                   "C\x1F"
-                   "D",
-                   7),
-       "\r", "ABCD\r\n"},
+      {"control bytes type nothing", "", "A\002B\177C\037D", "\r", "ABCD\r\n"},  // STX, DEL, US
       {"port bytes outside ASCII", "", latin, "\r", FromCodePage(latin) + "\r\n"},
       {"Backspace and Tab keep their keys", "", "AB\bC\tD", "\r", "AC\tD\r\n"},
       {"a postfix beyond 16 bits", "", "7", "😀\r", "7😀\r\n"},
@@ -92,7 +86,16 @@ void Layouts(const CaseArguments& arguments, Checks& checks) {
   std::optional<WedgeWindow> found = WedgeWindow::Find(kCaption);
   checks.Require(found.has_value(), "window found by its caption");
   const WedgeWindow w = *found;
-  checks.Require(WaitFor([&] { return EnabledOf(w.open); }), "port found");
+  // The port scan is over when the list or the prefix field changes its
+  // state; it takes a while on a busy machine.
+  checks.Require(
+      WaitFor([&] { return EnabledOf(w.ports) || !EnabledOf(w.prefix); }, std::chrono::seconds(60)),
+      "port scan over");
+  std::string listed;
+  for (const std::string& item : w.Items()) listed += " " + item;
+  // The controls are switched one after the other.
+  checks.Require(WaitFor([&] { return EnabledOf(w.open); }, std::chrono::seconds(10)),
+                 "port found; listed:" + listed);
   SetTextOf(w.delay, "200");
   Press(w.open);
   checks.Require(WaitFor([&] { return EnabledOf(w.close); }), "port open");
