@@ -11,6 +11,8 @@
 #            Arguments of the form @path or key=@path are passed with the
 #            path as a Windows path (Z:). A key=@file.bmp that the program
 #            wrote is converted to file.png.
+# XKB_LAYOUT in the environment (setxkbmap's -layout, e.g. "ru,us") is the X
+# keymap that every Wine process of the case takes its keyboard layout from.
 set -euo pipefail
 prefix=$1 work=$2 preload=$3 ports=$4 exe=$5
 shift 5
@@ -56,13 +58,18 @@ done
   printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Decorated"="N"\n'
 } >"$work/ports.reg"
 
-# A private X server on a free display, which it names through a pipe.
+# A private X server on a free display, which it names through a pipe. It
+# keeps its keymap when its last client leaves (no reset).
 mkfifo "$work/display"
 exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 30 -u 3 display_number
 export DISPLAY=:$display_number
+if [[ -n ${XKB_LAYOUT:-} ]]; then
+  setxkbmap -layout "$XKB_LAYOUT"
+  setxkbmap -query | grep -qx "layout: *$XKB_LAYOUT" || { echo "keymap $XKB_LAYOUT not set"; exit 1; }
+fi
 
 wine regedit /S "$(windows_path "$work/ports.reg")"
 # The port mapping is read when Wine starts up again.
