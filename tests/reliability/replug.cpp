@@ -29,4 +29,10 @@ serial_test::FakeLine Replug(const std::string& folder, const std::string& devic
   return serial_test::FakeLine(std::move(master_fd), std::move(slave_fd), slave_path);
 }
 
+void Unplug(serial_test::FakeLine& line, const std::string& folder,
+            const std::string& device_name) {
+  line.HangUp();
+  std::filesystem::remove(std::filesystem::path(folder) / device_name);
+}
+
 }  // namespace reliability
