@@ -22,6 +22,10 @@ serial_test::FakeLine Replug(const std::string& folder, const std::string& devic
   UniqueFd slave_fd(slave);
   // As in PtyFolder: the writer must never hang a test on a full buffer.
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  // Never handed down to a program a test starts: a copy of the master
+  // there would keep the line up when the test pulls the device out.
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
   const std::string slave_path = ttyname(slave);
   const std::filesystem::path link = std::filesystem::path(folder) / device_name;
   std::filesystem::remove(link);

@@ -86,6 +86,10 @@ PtyFolder::PtyFolder(const std::vector<std::string>& device_names) {
     UniqueFd slave_fd(slave);
     // The writer must never hang a test on a full buffer: Write retries.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // Never handed down to a program a test starts: a copy of the master
+    // there would keep the line up when the test pulls the device out.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     const std::string slave_path = ::ttyname(slave);
     std::filesystem::create_symlink(slave_path, path_ + "/" + name);
     lines_.emplace(name, FakeLine(std::move(master_fd), std::move(slave_fd), slave_path));
