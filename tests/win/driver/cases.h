@@ -14,6 +14,7 @@ struct CaseArguments {
   std::vector<std::string> ports;  // names the program should list
   std::string partner;             // far end of the first port's null modem
   std::string screenshot;          // where to keep a picture, if anywhere
+  std::string control;             // folder for requests to the Linux side
 };
 
 // Runs the case named `name`; false if there is no such case.

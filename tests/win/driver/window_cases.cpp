@@ -281,6 +281,7 @@ void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
 }  // namespace
 
 void VersionCase(const CaseArguments& arguments, Checks& checks);
+void ReplugCase(const CaseArguments& arguments, Checks& checks);
 
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
@@ -293,7 +294,8 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"badpause", BadPause},
                {"renamed", Renamed},
                {"closeopen", CloseWhileOpen},
-               {"version", VersionCase}};
+               {"version", VersionCase},
+               {"replug", ReplugCase}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {
