@@ -259,8 +259,8 @@ int NotOpenErrorCode() {
 
 bool IsDeviceLostError(int error_code) {
   // What drivers answer on a handle whose device was removed: USB serial
-  // drivers differ, and Wine turns the EIO of a hung-up tty into
-  // ERROR_NOT_READY or ERROR_GEN_FAILURE.
+  // drivers differ, and Wine's answer for a hung-up tty is among these too
+  // (its tests pull a pseudo-terminal out).
   switch (static_cast<DWORD>(error_code)) {
     case ERROR_ACCESS_DENIED:
     case ERROR_BAD_COMMAND:

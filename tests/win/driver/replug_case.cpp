@@ -122,4 +122,61 @@ void ReplugCase(const CaseArguments& arguments, Checks& checks) {
   if (code) checks.Check(*code == 0, "exit code 0, got " + std::to_string(*code));
 }
 
+// A hundred pulls and returns: each time the port opens again by itself and
+// types, and the program ends up with the handles and threads it had.
+void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks) {
+  checks.Require(!arguments.control.empty(), "control folder given");
+  const std::string port = arguments.ports.front();
+  const std::string away = port + ": устройство отключено, ждём его…";
+
+  std::optional<SerialEnd> scanner;
+  scanner.emplace(arguments.partner);
+  checks.Require(scanner->Opened(), "far end " + arguments.partner + " opens");
+  Program program(arguments.program);
+  std::optional<WedgeWindow> found = WedgeWindow::Find(kCaption);
+  checks.Require(found.has_value(), "window found by its caption");
+  WedgeWindow& w = *found;
+  checks.Require(WaitFor([&] { return EnabledOf(w.open); }), "port scan over");
+  SetTextOf(w.delay, "100");
+  Press(w.open);
+  checks.Require(WaitFor([&] { return ButtonsShowOpen(w); }), "port open");
+  TypingTarget target;
+
+  auto cycle = [&](int i) {
+    const std::string when = "cycle " + std::to_string(i);
+    scanner.reset();
+    checks.Require(AskLinuxSide(arguments.control, "unplug", "unplugged"), when + ": pulled");
+    checks.Require(WaitFor([&] { return TextOf(w.status) == away; }, std::chrono::seconds(15)),
+                   when + ": status reads " + Visible(TextOf(w.status)));
+    checks.Require(AskLinuxSide(arguments.control, "plug", "plugged"), when + ": plugged back");
+    checks.Require(WaitFor([&] { return TextOf(w.status).empty(); }, std::chrono::seconds(15)),
+                   when + ": status emptied");
+    scanner.emplace(arguments.partner);
+    checks.Require(scanner->Opened(), when + ": far end opens again");
+    checks.Require(target.Focus(), when + ": the driver's text field has the focus");
+    target.Clear();
+    const std::string scan = std::to_string(i);
+    checks.Require(scanner->Send(scan), when + ": scan sent");
+    checks.Require(WaitFor([&] { return target.Typed() == scan; }, std::chrono::seconds(15)),
+                   when + ": typed " + Visible(target.Typed()));
+  };
+  cycle(0);
+  const DWORD handles = program.HandleCount();
+  const DWORD threads = program.ThreadCount();
+  checks.Require(handles > 0 && threads > 0, "handle and thread counts can be read");
+  for (int i = 1; i <= 100; ++i) cycle(i);
+  // The counts settle once the last opening's work is done.
+  WaitFor([&] { return program.HandleCount() <= handles && program.ThreadCount() <= threads; },
+          std::chrono::seconds(5));
+  checks.Check(program.HandleCount() == handles,
+               "handles: " + std::to_string(handles) + " before, " +
+                   std::to_string(program.HandleCount()) + " after 100 cycles");
+  checks.Check(program.ThreadCount() == threads,
+               "threads: " + std::to_string(threads) + " before, " +
+                   std::to_string(program.ThreadCount()) + " after 100 cycles");
+  PostMessageW(w.window, WM_CLOSE, 0, 0);
+  const std::optional<DWORD> code = program.WaitForExit(20000);
+  checks.Check(code == DWORD{0}, "the program ends with exit code 0");
+}
+
 }  // namespace driver

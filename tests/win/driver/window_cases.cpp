@@ -282,6 +282,7 @@ void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
 
 void VersionCase(const CaseArguments& arguments, Checks& checks);
 void ReplugCase(const CaseArguments& arguments, Checks& checks);
+void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks);
 
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
@@ -295,7 +296,8 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"renamed", Renamed},
                {"closeopen", CloseWhileOpen},
                {"version", VersionCase},
-               {"replug", ReplugCase}};
+               {"replug", ReplugCase},
+               {"replugcycles", ReplugCyclesCase}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {
