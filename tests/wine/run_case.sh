@@ -60,7 +60,26 @@ wait_for_links "${mapped[@]}"
 # (both masters close, the ttys hang up, the links go) and is answered with
 # "unplugged"; "plug" starts a new pair on new pseudo-terminals under the
 # same links, which the prefix's COM links lead to, and is answered with
-# "plugged".
+# "plugged". For cases that look for leaks, "count" is answered with
+# "counted": the descriptors that the program (comwedge.exe) and this
+# prefix's wineserver hold (a handle of a device or file is backed by one of
+# them) and the program's threads. Both processes are told by their
+# WINEPREFIX, since other Wine prefixes may run beside this one.
+in_this_prefix() {
+  tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"
+}
+count_holdings() {
+  local pid fds=0 threads=0
+  for pid in $(pgrep -x comwedge.exe); do
+    in_this_prefix "$pid" || continue
+    fds=$((fds + $(ls "/proc/$pid/fd" | wc -l)))
+    threads=$((threads + $(ls "/proc/$pid/task" | wc -l)))
+  done
+  for pid in $(pgrep -x wineserver); do
+    in_this_prefix "$pid" && fds=$((fds + $(ls "/proc/$pid/fd" | wc -l)))
+  done
+  echo "$fds $threads"
+}
 replug_service() {
   local a=${first_pair[0]} b=${first_pair[1]}
   socat_pid=$first_socat
@@ -72,6 +91,10 @@ replug_service() {
       while kill -0 "$socat_pid" 2>/dev/null; do sleep 0.05; done
       rm -f "$work/pty/$a" "$work/pty/$b" "$work/unplug"
       touch "$work/unplugged"
+    elif [[ -e $work/count ]]; then
+      count_holdings >"$work/counted.part"
+      mv "$work/counted.part" "$work/counted"
+      rm -f "$work/count"
     elif [[ -e $work/plug ]]; then
       socat "pty,raw,echo=0,link=$work/pty/$a" "pty,raw,echo=0,link=$work/pty/$b" &
       socat_pid=$!

@@ -4,6 +4,7 @@
 // its status line, keeps its buttons, and opens the port again by itself.
 #include <windows.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,30 @@ bool AskLinuxSide(const std::string& folder, const std::string& request,
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return WaitFor([&] { return Exists(folder + "\\" + answer); }, std::chrono::seconds(20));
+}
+
+// What the program holds, as the Linux side counts it: descriptors (of the
+// program and of the wineserver, which backs the program's device and file
+// handles) and the program's threads.
+struct Holdings {
+  long descriptors = 0;
+  long threads = 0;
+};
+
+std::optional<Holdings> CountHoldings(const std::string& folder) {
+  if (!AskLinuxSide(folder, "count", "counted")) return std::nullopt;
+  HANDLE file = CreateFileW(Wide(folder + "\\counted").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  char text[64] = {};
+  DWORD read = 0;
+  ReadFile(file, text, sizeof text - 1, &read, nullptr);
+  CloseHandle(file);
+  Holdings holdings;
+  if (std::sscanf(text, "%ld %ld", &holdings.descriptors, &holdings.threads) != 2) {
+    return std::nullopt;
+  }
+  return holdings;
 }
 
 // The port's enabled states while it is open (and while its device is away).
@@ -161,19 +186,26 @@ void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks) {
                    when + ": typed " + Visible(target.Typed()));
   };
   cycle(0);
-  const DWORD handles = program.HandleCount();
-  const DWORD threads = program.ThreadCount();
-  checks.Require(handles > 0 && threads > 0, "handle and thread counts can be read");
+  const std::optional<Holdings> before = CountHoldings(arguments.control);
+  checks.Require(before && before->descriptors > 0 && before->threads > 0,
+                 "the program's descriptors and threads counted");
   for (int i = 1; i <= 100; ++i) cycle(i);
   // The counts settle once the last opening's work is done.
-  WaitFor([&] { return program.HandleCount() <= handles && program.ThreadCount() <= threads; },
-          std::chrono::seconds(5));
-  checks.Check(program.HandleCount() == handles,
-               "handles: " + std::to_string(handles) + " before, " +
-                   std::to_string(program.HandleCount()) + " after 100 cycles");
-  checks.Check(program.ThreadCount() == threads,
-               "threads: " + std::to_string(threads) + " before, " +
-                   std::to_string(program.ThreadCount()) + " after 100 cycles");
+  std::optional<Holdings> after;
+  WaitFor(
+      [&] {
+        after = CountHoldings(arguments.control);
+        return after && after->descriptors <= before->descriptors &&
+               after->threads <= before->threads;
+      },
+      std::chrono::seconds(10));
+  checks.Require(after.has_value(), "counted again after 100 cycles");
+  checks.Check(after->descriptors == before->descriptors,
+               "descriptors: " + std::to_string(before->descriptors) + " before, " +
+                   std::to_string(after->descriptors) + " after 100 cycles");
+  checks.Check(after->threads == before->threads, "threads: " + std::to_string(before->threads) +
+                                                      " before, " + std::to_string(after->threads) +
+                                                      " after 100 cycles");
   PostMessageW(w.window, WM_CLOSE, 0, 0);
   const std::optional<DWORD> code = program.WaitForExit(20000);
   checks.Check(code == DWORD{0}, "the program ends with exit code 0");
