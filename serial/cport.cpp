@@ -18,6 +18,9 @@ struct TComPort::Impl {
   bool connected = false;
   std::unique_ptr<serial::Device> device;    // null while closed
   std::unique_ptr<serial::Watcher> watcher;  // null while closed; ends before `device`
+  // Main thread: a close is waiting for the watcher, so a loss it reports
+  // now is the close's business, not news for the window.
+  bool closing = false;
 
   // Stops the watcher and waits for its end. On the main thread a hand-off
   // the watcher has already begun is carried out during the wait, so a chunk
@@ -29,12 +32,23 @@ struct TComPort::Impl {
     watcher->WaitFor();
     watcher.reset();
   }
+
+  // After a lost device: the watcher has ended (or is about to) and the
+  // device is let go of already; this frees what is left of both.
+  void Reap() {
+    if (connected) return;
+    StopWatcher();
+    device.reset();
+  }
 };
 
 TComPort::TComPort(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
 
 TComPort::~TComPort() {
-  if (!impl_->connected) return;
+  if (!impl_->connected) {
+    impl_->Reap();
+    return;
+  }
   try {
     Close();
   } catch (...) {
@@ -73,6 +87,7 @@ void TComPort::SetConnected(bool connected) {
 void TComPort::Open() {
   Impl& d = *impl_;
   if (d.connected) return;
+  d.Reap();
 
   d.device = serial::OpenDevice(d.port);
   d.connected = true;
@@ -88,12 +103,23 @@ void TComPort::Open() {
   }
 
   d.device->StartWatching();
-  d.watcher = std::make_unique<serial::Watcher>(*d.device, [this] {
-    // On the main thread, while the watcher waits. A failure to count (or
-    // to read, inside OnRxChar) goes back to the watcher and ends it.
-    const int32_t count = impl_->device->InputCount();
-    if (count > 0 && OnRxChar) OnRxChar(this, count);
-  });
+  d.watcher = std::make_unique<serial::Watcher>(
+      *d.device,
+      [this] {
+        // On the main thread, while the watcher waits. A failure to count
+        // (or to read, inside OnRxChar) goes back to the watcher and ends it.
+        const int32_t count = impl_->device->InputCount();
+        if (count > 0 && OnRxChar) OnRxChar(this, count);
+      },
+      [this] {
+        // On the main thread; the watcher has finished with the device and
+        // ends once this returns, so it is reaped later (Reap), not here.
+        Impl& i = *impl_;
+        if (i.closing || !i.connected) return;
+        i.device->Release();
+        i.connected = false;
+        if (OnDeviceLost) OnDeviceLost(this);
+      });
 
   // A failure here leaves the port open and the watcher running: the
   // caller sees the error, Connected stays true, and a close cleans up.
@@ -102,11 +128,16 @@ void TComPort::Open() {
 
 void TComPort::Close() {
   Impl& d = *impl_;
-  if (!d.connected) return;
+  if (!d.connected) {
+    d.Reap();
+    return;
+  }
 
   // A refusal leaves everything as it was: open, watcher running.
   d.device->AbortTransfers();
+  d.closing = true;
   d.StopWatcher();
+  d.closing = false;
   d.device.reset();
   d.connected = false;
 }

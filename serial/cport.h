@@ -44,6 +44,11 @@ class TComPort : public TComponent {
 
   // Raised on the main thread with the number of bytes waiting (at least 1).
   TRxCharEvent OnRxChar;
+  // Raised on the main thread when the open port's device has gone (a USB
+  // adapter pulled out): the component has let go of it and is no longer
+  // connected; Open works again once the device is back. A failure that
+  // does not mean a lost device ends the announcements silently instead.
+  TNotifyEvent OnDeviceLost;
 
   // Reads at most `count` waiting bytes without waiting for more; `str` holds
   // exactly the bytes read, and their number is returned.

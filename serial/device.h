@@ -33,6 +33,7 @@ inline constexpr char kAbort[] = "PurgeComm function failed";
 enum class Wake {
   kReceived,  // characters may have arrived: look at the input queue
   kStopped,   // the stop signal came
+  kLost,      // the device has gone (unplugged): nothing more will come from it
 };
 
 // One opened device. Destroying it releases the device.
@@ -80,6 +81,13 @@ class Device {
   // Watcher thread, on its way out: watch nothing more and discard both
   // driver queues. Never fails: there is no one left to tell.
   virtual void FinishWatching() noexcept = 0;
+
+  // Main thread, once the watcher has reported the device lost and will not
+  // touch it again: lets go of the device at once. A pulled USB adapter
+  // keeps its device name only while no one holds the old one, so holding
+  // it until the next opening could give the returning device another name.
+  // Only Stop may be called afterwards.
+  virtual void Release() noexcept = 0;
 };
 
 // Opens the device that `port_name` ("COM1" to "COM16") stands for: for
@@ -90,5 +98,9 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name);
 // The system's error number for an operation on a port that is not open,
 // for a read asked of a closed component.
 int NotOpenErrorCode();
+
+// Whether a failure with the system's error number `error_code` means that
+// the device has gone (unplugged), rather than an ordinary failure.
+bool IsDeviceLostError(int error_code);
 
 }  // namespace serial

@@ -15,8 +15,10 @@ class Watcher final : public TThread {
   // `on_received` runs on the main thread, once per report, while this
   // thread waits. Whatever it throws ends the watcher without a word: the
   // component then announces nothing more until it is closed and opened
-  // again.
-  Watcher(Device& device, std::function<void()> on_received);
+  // again. `on_lost` runs on the main thread, at most once, when the device
+  // has gone (the wait says so, or `on_received` failed with an error that
+  // means it); the watcher has then finished with the device and ends.
+  Watcher(Device& device, std::function<void()> on_received, std::function<void()> on_lost);
   ~Watcher() override;
 
  protected:
@@ -25,6 +27,7 @@ class Watcher final : public TThread {
  private:
   Device& device_;                     // outlives this thread (see Device)
   std::function<void()> on_received_;  // called on the main thread only
+  std::function<void()> on_lost_;      // called on the main thread only
 };
 
 }  // namespace serial

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libgtk-3-dev libx11-dev libxtst-dev libxkbfile-dev libgtest-dev
-  xvfb xauth xdotool x11-xkb-utils x11-utils x11-apps xterm imagemagick socat
+  xvfb xauth xdotool x11-xkb-utils x11-utils x11-apps xterm imagemagick socat procps
   libxkbcommon-dev
   wine wine64 clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream

@@ -8,12 +8,14 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
   // fails; a negative pause is kept as its unsigned bit pattern.
   TimerPostfix->SetInterval(static_cast<uint32_t>(StrToInt(edtDelay->Text())));
   ComPort->SetConnected(false);
+  StopWaitingForDevice();
   ComPort->SetPort(cbxPorts->SelectedText());
   try {
     ComPort->Open();
     // Assigning replaces an earlier binding, so a reopened port still hands
     // each chunk to the handler once.
     ComPort->OnRxChar = [this](TObject* sender, int32_t count) { DoOnRxChar(sender, count); };
+    ComPort->OnDeviceLost = [this](TObject* sender) { ComPortDeviceLost(sender); };
     Button1->SetEnabled(false);
     Button2->SetEnabled(true);
   } catch (...) {
@@ -24,6 +26,7 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
 void TForm1::Button2Click(TObject* /*Sender*/) {
   try {
     ComPort->Close();
+    StopWaitingForDevice();
     Button1->SetEnabled(true);
     Button2->SetEnabled(false);
   } catch (...) {

@@ -85,6 +85,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   Timer1 = MakeTimer(*this, 600, [this](TObject* s) { Timer1Timer(s); });
   TimerPrefix = MakeTimer(*this, 100, [this](TObject* s) { TimerPrefixTimer(s); });
   TimerPostfix = MakeTimer(*this, 1500, [this](TObject* s) { TimerPostfixTimer(s); });
+  TimerReconnect = MakeTimer(*this, 1000, [this](TObject* s) { TimerReconnectTimer(s); });
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };

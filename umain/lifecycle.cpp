@@ -19,6 +19,8 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*CloseAction*/) {
   // A start-up that failed part way may have left no component; the window
   // must still close.
   if (ComPort == nullptr) return;
+  // No more looks for a device that went away: the window is going.
+  TimerReconnect->SetEnabled(false);
   // A close that fails leaves the component in place, so that closing the
   // window again tries again.
   if (ComPort->Connected()) ComPort->Close();

@@ -36,6 +36,8 @@ class TForm1 : public TForm {
   TTimer* Timer1;
   TTimer* TimerPrefix;
   TTimer* TimerPostfix;
+  // Runs while the open port's device is away: looks for it once a second.
+  TTimer* TimerReconnect;
 
   // Start-up and shutdown.
   void FormCreate(TObject* Sender);
@@ -50,6 +52,14 @@ class TForm1 : public TForm {
   void DoOnRxChar(TObject* Sender, int32_t Count);
   void TimerPrefixTimer(TObject* Sender);
   void TimerPostfixTimer(TObject* Sender);
+  // The open port's device went away, and each look for its return.
+  void ComPortDeviceLost(TObject* Sender);
+  void TimerReconnectTimer(TObject* Sender);
+
+ private:
+  // Gives up waiting for a device that went away, and empties the status
+  // line that told of it; does nothing when not waiting.
+  void StopWaitingForDevice();
 };
 
 // Tries COM1 to COM255 once with a probe of its own and collects the names

@@ -59,7 +59,7 @@ class PosixDevice final : public Device {
     // side is open, and the flag would go on refusing other (non-root)
     // openers. The flock goes with the descriptor by itself. After a
     // hang-up this fails with EIO, and then there is nothing left to free.
-    ::ioctl(tty_.get(), TIOCNXCL);
+    if (tty_) ::ioctl(tty_.get(), TIOCNXCL);
   }
 
   // The Linux tty layer sizes its own buffers; there is nothing to ask for.
@@ -178,17 +178,24 @@ class PosixDevice final : public Device {
       }
       bool stopped = false;
       bool received = false;
+      bool lost = false;
       for (int i = 0; i < n; ++i) {
         if (events[i].data.u32 == kTagStop) {
           stopped = true;
         } else {
           received = true;
-          if ((events[i].events & (EPOLLHUP | EPOLLERR)) != 0) StopWatchingDevice();
+          if ((events[i].events & (EPOLLHUP | EPOLLERR)) != 0) {
+            StopWatchingDevice();
+            lost = true;
+          }
         }
       }
       // The stop signal wins: bytes no announcement has reached yet are
       // discarded by the close.
       if (stopped) return Wake::kStopped;
+      // A hung-up tty has dropped its input queue already (reads give end
+      // of file), so there is nothing left to announce.
+      if (lost) return Wake::kLost;
       if (received || more_waiting) return Wake::kReceived;
     }
   }
@@ -199,14 +206,13 @@ class PosixDevice final : public Device {
     ::tcflush(tty_.get(), TCIOFLUSH);
   }
 
+  void Release() noexcept override { tty_.Reset(); }
+
  private:
   // A hang-up (the master side of a pseudo-terminal closed, a USB adapter
   // pulled out) is final: the descriptor stays readable-with-error for good.
-  // Edge triggering already keeps that from waking us more than once, but
-  // taking the device out of the set makes sure of it whatever the driver
-  // does; from then on the watcher sleeps until the stop signal. The one
-  // report that got us here still goes to the main thread, which finds out
-  // what is left in the queue (or fails counting, which ends the watcher).
+  // Taking the device out of the set makes sure it cannot wake anyone again
+  // whatever the driver does.
   void StopWatchingDevice() noexcept {
     if (!watching_device_) return;
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, tty_.get(), nullptr);
@@ -279,6 +285,12 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
 
 int NotOpenErrorCode() {
   return EBADF;
+}
+
+bool IsDeviceLostError(int error_code) {
+  // EIO: every request on a hung-up tty; ENXIO and ENODEV: a device whose
+  // driver has let go of it (a USB adapter pulled out under an open file).
+  return error_code == EIO || error_code == ENXIO || error_code == ENODEV;
 }
 
 }  // namespace serial

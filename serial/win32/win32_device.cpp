@@ -148,6 +148,7 @@ class Win32Device final : public Device {
     const DWORD left_over = QueuedBytes();
     for (;;) {
       if (::WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return Wake::kStopped;
+      if (lost_) return Wake::kLost;
       if (driver_reports_events_) {
         switch (WaitOnce()) {
           case Outcome::kReceived:
@@ -175,6 +176,8 @@ class Win32Device final : public Device {
     ::PurgeComm(port_.get(), PURGE_TXCLEAR | PURGE_RXCLEAR);
   }
 
+  void Release() noexcept override { port_.Reset(); }
+
  private:
   enum class Outcome { kReceived, kStopped, kEmpty };
 
@@ -184,7 +187,7 @@ class Win32Device final : public Device {
     ::ResetEvent(wait_done_.get());
     DWORD mask = 0;
     if (!::WaitCommEvent(port_.get(), &mask, &overlapped)) {
-      if (::GetLastError() != ERROR_IO_PENDING) return Outcome::kEmpty;
+      if (::GetLastError() != ERROR_IO_PENDING) return NoteFailure();
       // The stop event first: when both are signalled, stopping wins, so a
       // steady stream cannot hold off a close.
       const HANDLE handles[] = {stop_.get(), wait_done_.get()};
@@ -194,7 +197,7 @@ class Win32Device final : public Device {
       }
       DWORD ignored = 0;
       if (!::GetOverlappedResult(port_.get(), &overlapped, &ignored, FALSE)) {
-        return Outcome::kEmpty;
+        return NoteFailure();
       }
     }
     return (mask & EV_RXCHAR) != 0 ? Outcome::kReceived : Outcome::kEmpty;
@@ -215,7 +218,16 @@ class Win32Device final : public Device {
   DWORD QueuedBytes() {
     DWORD errors = 0;
     COMSTAT status{};
-    return ::ClearCommError(port_.get(), &errors, &status) ? status.cbInQue : 0;
+    if (::ClearCommError(port_.get(), &errors, &status)) return status.cbInQue;
+    NoteFailure();
+    return 0;
+  }
+
+  // A failed call of the watcher's: the device may have gone, which the
+  // next round of WaitForEvents reports. Anything else is skipped.
+  Outcome NoteFailure() {
+    if (IsDeviceLostError(static_cast<int>(::GetLastError()))) lost_ = true;
+    return Outcome::kEmpty;
   }
 
   UniqueHandle port_;       // both threads: see Device
@@ -225,6 +237,7 @@ class Win32Device final : public Device {
   // Watcher thread only: whether WaitCommEvent is still worth calling.
   int empty_in_a_row_ = 0;
   bool driver_reports_events_ = true;
+  bool lost_ = false;  // watcher thread only: a call failed as for a removed device
 };
 
 }  // namespace
@@ -242,6 +255,25 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
 
 int NotOpenErrorCode() {
   return ERROR_INVALID_HANDLE;
+}
+
+bool IsDeviceLostError(int error_code) {
+  // What drivers answer on a handle whose device was removed: USB serial
+  // drivers differ, and Wine's answer for a hung-up tty is among these too
+  // (its tests pull a pseudo-terminal out).
+  switch (static_cast<DWORD>(error_code)) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_FILE_NOT_FOUND:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace serial

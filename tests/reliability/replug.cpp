@@ -22,11 +22,21 @@ serial_test::FakeLine Replug(const std::string& folder, const std::string& devic
   UniqueFd slave_fd(slave);
   // As in PtyFolder: the writer must never hang a test on a full buffer.
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  // Never handed down to a program a test starts: a copy of the master
+  // there would keep the line up when the test pulls the device out.
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
   const std::string slave_path = ttyname(slave);
   const std::filesystem::path link = std::filesystem::path(folder) / device_name;
   std::filesystem::remove(link);
   std::filesystem::create_symlink(slave_path, link);
   return serial_test::FakeLine(std::move(master_fd), std::move(slave_fd), slave_path);
+}
+
+void Unplug(serial_test::FakeLine& line, const std::string& folder,
+            const std::string& device_name) {
+  line.HangUp();
+  std::filesystem::remove(std::filesystem::path(folder) / device_name);
 }
 
 }  // namespace reliability

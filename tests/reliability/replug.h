@@ -13,4 +13,8 @@ namespace reliability {
 // pseudo-terminal; the returned line is its far end.
 serial_test::FakeLine Replug(const std::string& folder, const std::string& device_name);
 
+// Pulls the device out: closes the line's master side (its tty hangs up) and
+// removes the link, as the device file of a pulled USB adapter goes away.
+void Unplug(serial_test::FakeLine& line, const std::string& folder, const std::string& device_name);
+
 }  // namespace reliability

@@ -62,6 +62,7 @@ TEST_F(VanishTest, PortSurvivesTheDeviceGoingAwayAndTypesAgainOnceItIsBack) {
 
     Click(Form1->Button2);
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(UI(Form1->Label3).Text(), "");  // no longer waiting for the device
     EXPECT_FALSE(Form1->ComPort->Connected());
     EXPECT_TRUE(UI(Form1->Button1).Enabled());
     EXPECT_FALSE(UI(Form1->Button2).Enabled());

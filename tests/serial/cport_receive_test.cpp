@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <random>
 #include <thread>
 
@@ -277,7 +278,9 @@ TEST_F(ReceiveTest, AFailureInTheHandlerEndsTheWatcherUntilReopened) {
   int calls = 0;
   port.OnRxChar = [&](TObject*, int32_t) {
     ++calls;
-    throw EComPort("ReadFile function failed", 5);
+    // An ordinary failure: one that means a lost device is told apart
+    // (cport_lost_test.cpp).
+    throw EComPort("ReadFile function failed", EINVAL);
   };
   port.Open();
   folder["ttyACM0"].Write("a");

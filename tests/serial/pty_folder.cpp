@@ -92,6 +92,10 @@ PtyFolder::PtyFolder(const std::vector<std::string>& device_names, bool hold_por
     UniqueFd slave_fd(slave);
     // The writer must never hang a test on a full buffer: Write retries.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // Never handed down to a program a test starts: a copy of the master
+    // there would keep the line up when the test pulls the device out.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     const std::string slave_path = ::ttyname(slave);
     if (!hold_ports) slave_fd.Reset();
     std::filesystem::create_symlink(slave_path, path_ + "/" + name);

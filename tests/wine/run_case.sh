@@ -37,19 +37,80 @@ mkdir -p "$work/pty"
 
 # Null-modem pairs of pseudo-terminals.
 declare -A mapped=()
+first_pair=() first_socat=
 for pair in $ports; do
   a=${pair%%:*}
   b=${pair#*:}
   [[ $b == "$pair" ]] && b="$a-far"
   socat "pty,raw,echo=0,link=$work/pty/$a" "pty,raw,echo=0,link=$work/pty/$b" &
   pids+=($!)
+  if [[ -z $first_socat ]]; then first_pair=("$a" "$b") first_socat=$!; fi
   mapped[$a]=$work/pty/$a
   [[ $b != "$a-far" ]] && mapped[$b]=$work/pty/$b
 done
-for name in "${!mapped[@]}"; do
-  for _ in $(seq 100); do [[ -e ${mapped[$name]} ]] && break; sleep 0.05; done
-  [[ -e ${mapped[$name]} ]] || { echo "no pseudo-terminal for $name"; exit 1; }
-done
+wait_for_links() {
+  local link
+  for link in "$@"; do
+    for _ in $(seq 100); do [[ -e $link ]] && break; sleep 0.05; done
+    [[ -e $link ]] || { echo "no pseudo-terminal at $link"; return 1; }
+  done
+}
+wait_for_links "${mapped[@]}"
+
+# The first pair's device can be pulled out and plugged back by the program
+# under test, through files in the case's folder: "unplug" ends its socat
+# (both masters close, the ttys hang up, the links go) and is answered with
+# "unplugged"; "plug" starts a new pair on new pseudo-terminals under the
+# same links, which the prefix's COM links lead to, and is answered with
+# "plugged". For cases that look for leaks, "count" is answered with
+# "counted": the descriptors that the program (comwedge.exe) and this
+# prefix's wineserver hold (a handle of a device or file is backed by one of
+# them) and the program's threads. Both processes are told by their
+# WINEPREFIX, since other Wine prefixes may run beside this one.
+in_this_prefix() {
+  tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"
+}
+count_holdings() {
+  local pid fds=0 threads=0
+  for pid in $(pgrep -x comwedge.exe); do
+    in_this_prefix "$pid" || continue
+    fds=$((fds + $(ls "/proc/$pid/fd" | wc -l)))
+    threads=$((threads + $(ls "/proc/$pid/task" | wc -l)))
+  done
+  for pid in $(pgrep -x wineserver); do
+    in_this_prefix "$pid" && fds=$((fds + $(ls "/proc/$pid/fd" | wc -l)))
+  done
+  echo "$fds $threads"
+}
+replug_service() {
+  local a=${first_pair[0]} b=${first_pair[1]}
+  socat_pid=$first_socat
+  # A pair started here is this subshell's own: it goes when the case ends.
+  trap 'kill "$socat_pid" 2>/dev/null; exit 0' TERM
+  while :; do
+    if [[ -e $work/unplug ]]; then
+      kill "$socat_pid" 2>/dev/null || true
+      while kill -0 "$socat_pid" 2>/dev/null; do sleep 0.05; done
+      rm -f "$work/pty/$a" "$work/pty/$b" "$work/unplug"
+      touch "$work/unplugged"
+    elif [[ -e $work/count ]]; then
+      count_holdings >"$work/counted.part"
+      mv "$work/counted.part" "$work/counted"
+      rm -f "$work/count"
+    elif [[ -e $work/plug ]]; then
+      socat "pty,raw,echo=0,link=$work/pty/$a" "pty,raw,echo=0,link=$work/pty/$b" &
+      socat_pid=$!
+      wait_for_links "$work/pty/$a" "$work/pty/$b"
+      rm -f "$work/plug"
+      touch "$work/plugged"
+    fi
+    sleep 0.05
+  done
+}
+if [[ -n $first_socat ]]; then
+  replug_service &
+  pids+=($!)
+fi
 
 {
   printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'

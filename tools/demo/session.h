@@ -59,6 +59,9 @@ class Session {
   // COM1's device as the program sees it, and the far end of its line.
   const std::string& Com1Device() const { return com1_device_; }
   serial_test::FakeLine& Com1Line() { return ports_["ttyACM0"]; }
+  // The folder that holds the ports' links (the program sees it through its
+  // own port folder), for pulling a device out and plugging one back.
+  const std::string& PortFolder() const { return ports_.path(); }
   ChildProcess& Program() { return program_; }
   RemoteDisplay& Screen() { return screen_; }
 

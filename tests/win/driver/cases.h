@@ -15,6 +15,7 @@ struct CaseArguments {
   std::string partner;             // far end of the first port's null modem
   std::string screenshot;          // where to keep a picture, if anywhere
   std::string driver_layout;       // a layout for the driver's own thread
+  std::string control;             // folder for requests to the Linux side
 };
 
 // Runs the case named `name`; false if there is no such case.

@@ -2,7 +2,7 @@
 // would, and checks what it shows and types. Run under the same Wine as the
 // program:
 //   wedge_driver <case> <program.exe> [ports=COM2,COM5] [partner=COM4]
-//                [screenshot=file.bmp] [driver_layout=00000419]
+//                [screenshot=file.bmp] [driver_layout=00000419] [control=folder]
 // Exit code 0 when every check of the case held.
 #include <cstdio>
 #include <exception>
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     if (key == "partner") arguments.partner = value;
     if (key == "screenshot") arguments.screenshot = value;
     if (key == "driver_layout") arguments.driver_layout = value;
+    if (key == "control") arguments.control = value;
   }
   driver::Checks checks;
   try {

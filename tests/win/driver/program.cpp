@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <tlhelp32.h>
+
 #include <stdexcept>
 
 #include "text.h"
@@ -36,6 +38,25 @@ std::optional<DWORD> Program::WaitForExit(DWORD milliseconds) {
   DWORD code = 0;
   GetExitCodeProcess(process_.get(), &code);
   return code;
+}
+
+DWORD Program::HandleCount() const {
+  DWORD count = 0;
+  return GetProcessHandleCount(process_.get(), &count) ? count : 0;
+}
+
+DWORD Program::ThreadCount() const {
+  const DWORD id = GetProcessId(process_.get());
+  const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot.Valid()) return 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  DWORD count = 0;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry)) {
+    if (entry.th32OwnerProcessID == id) ++count;
+  }
+  return count;
 }
 
 }  // namespace driver

@@ -19,6 +19,9 @@ class Program {
   std::optional<DWORD> WaitForExit(DWORD milliseconds);
   // The application title: the file name without folder and extension.
   const std::string& Title() const { return title_; }
+  // Handles the process holds now, and its threads; 0 when not told.
+  DWORD HandleCount() const;
+  DWORD ThreadCount() const;
 
  private:
   Handle process_;

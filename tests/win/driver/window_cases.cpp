@@ -282,6 +282,8 @@ void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
 
 void VersionCase(const CaseArguments& arguments, Checks& checks);
 void LayoutCase(const CaseArguments& arguments, Checks& checks);
+void ReplugCase(const CaseArguments& arguments, Checks& checks);
+void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks);
 
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
@@ -295,7 +297,9 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"renamed", Renamed},
                {"closeopen", CloseWhileOpen},
                {"version", VersionCase},
-               {"layouts", LayoutCase}};
+               {"layouts", LayoutCase},
+               {"replug", ReplugCase},
+               {"replugcycles", ReplugCyclesCase}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {
