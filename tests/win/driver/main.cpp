@@ -2,7 +2,7 @@
 // would, and checks what it shows and types. Run under the same Wine as the
 // program:
 //   wedge_driver <case> <program.exe> [ports=COM2,COM5] [partner=COM4]
-//                [screenshot=file.bmp]
+//                [screenshot=file.bmp] [bytes=N]
 // Exit code 0 when every check of the case held.
 #include <cstdio>
 #include <exception>
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     if (key == "ports") arguments.ports = Split(value);
     if (key == "partner") arguments.partner = value;
     if (key == "screenshot") arguments.screenshot = value;
+    if (key == "bytes") arguments.bytes = std::stoul(value);
   }
   driver::Checks checks;
   try {

@@ -281,6 +281,8 @@ void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
 }  // namespace
 
 void VersionCase(const CaseArguments& arguments, Checks& checks);
+void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks);
+void FullSpeedStream(const CaseArguments& arguments, Checks& checks);
 
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
@@ -293,7 +295,9 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"badpause", BadPause},
                {"renamed", Renamed},
                {"closeopen", CloseWhileOpen},
-               {"version", VersionCase}};
+               {"version", VersionCase},
+               {"chunkduringtyping", ChunkDuringTyping},
+               {"stream", FullSpeedStream}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {
