@@ -177,10 +177,10 @@ void FullSpeed(const std::string& name, Partner& partner) {
   const bool sent = ::WaitForSingleObject(sender, 5000) == WAIT_OBJECT_0 && sending.all_sent;
   ::CloseHandle(sender);
   Check(sent, "the whole stream was sent");
-  Check(opened.received == stream, "full speed: received " +
-                                        std::to_string(opened.received.size()) + " of " +
-                                        std::to_string(stream.size()) + " bytes" +
-                                        (opened.received.size() == stream.size() ? ", changed" : ""));
+  Check(opened.received == stream,
+        "full speed: received " + std::to_string(opened.received.size()) + " of " +
+            std::to_string(stream.size()) + " bytes" +
+            (opened.received.size() == stream.size() ? ", changed" : ""));
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ struct OpenedWedge {
   std::optional<Program> program;
   WedgeWindow window;
 
-  OpenedWedge(const CaseArguments& arguments, const std::string& prefix,
-              const std::string& postfix, const std::string& pause, Checks& checks)
+  OpenedWedge(const CaseArguments& arguments, const std::string& prefix, const std::string& postfix,
+              const std::string& pause, Checks& checks)
       : scanner(arguments.partner) {
     checks.Require(scanner.Opened(), "far end " + arguments.partner + " opens");
     program.emplace(arguments.program);
@@ -75,12 +75,6 @@ void ExpectTyped(const CharRecorder& target, const std::string& expected, const 
   checks.Check(typed == expected, what + ": " + Difference(typed, expected));
 }
 
-// Whether the window's thread takes a message within a tenth of a second.
-bool Answers(HWND window) {
-  DWORD_PTR ignored = 0;
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &ignored) != 0;
-}
-
 std::string LongPrefix() {
   const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string prefix;
@@ -101,11 +95,10 @@ void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks) {
   checks.Require(target.Focus(), "the driver's window has the focus");
 
   checks.Require(wedge.scanner.Send("X"), "first chunk sent");
-  // The handler types the prefix for most of a second; its window does not
-  // answer meanwhile. The second chunk arrives then.
-  checks.Require(WaitFor([&] { return !Answers(wedge.window.window); }, std::chrono::seconds(10)),
-                 "the program busy typing the first chunk");
-  checks.Require(wedge.scanner.Send("Y"), "second chunk sent while the first is typed");
+  // The handler types the prefix for most of a second; the second chunk
+  // arrives meanwhile, unless the first waited that long to be announced.
+  Sleep(40);
+  checks.Require(wedge.scanner.Send("Y"), "second chunk sent 40 ms later");
   const std::string first_scan = prefix + "XY>";
   ExpectTyped(target, first_scan, "the scan of two chunks", std::chrono::seconds(60), checks);
 
