@@ -1,7 +1,8 @@
 // A console check of the Windows backend under Wine, on a null-modem pair
-// of COM ports: bytes that arrive while the handler is busy must be
-// announced as soon as it returns, and a stream far faster than the handler
-// must come through whole.
+// of COM ports: the line settings and time-outs the opened port reads back;
+// bytes that arrive while the handler is busy must be announced as soon as
+// it returns, and a stream far faster than the handler must come through
+// whole.
 //   serial_backlog_check <port> <partner>
 // Prints one line per failed check and "passed" or "FAILED" at the end;
 // exit code 0 when every check held.
@@ -49,6 +50,7 @@ class Partner {
     if (Opened()) ::CloseHandle(port_);
   }
   bool Opened() const { return port_ != INVALID_HANDLE_VALUE; }
+  HANDLE Handle() const { return port_; }
   bool Send(const std::string& bytes) {
     DWORD written = 0;
     return ::WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -76,6 +78,78 @@ struct Opened {
 
 lcl::headless::HeadlessWidgetset& Loop() {
   return lcl::headless::Current();
+}
+
+// The component keeps its handle to itself; it is the one communications
+// handle of this process besides the partner's. Handle values are multiples
+// of four.
+HANDLE FindPortHandle(HANDLE partner) {
+  for (uintptr_t value = 4; value < 0x10000; value += 4) {
+    const auto handle = reinterpret_cast<HANDLE>(value);
+    DCB line{};
+    line.DCBlength = sizeof line;
+    if (handle != partner && ::GetFileType(handle) == FILE_TYPE_CHAR &&
+        ::GetCommState(handle, &line)) {
+      return handle;
+    }
+  }
+  return nullptr;
+}
+
+// What the driver holds after opening: 9600 baud, 8N1, no flow control of
+// either kind, DTR and RTS off, no error or null handling; reads that return
+// at once with what the queue holds.
+void LineSettingsReadBack(const std::string& name, Partner& partner) {
+  Opened opened(name);
+  opened.port.Open();
+  HANDLE port = FindPortHandle(partner.Handle());
+  Check(port != nullptr, "the opened port's handle found");
+  if (port == nullptr) return;
+  DCB line{};
+  line.DCBlength = sizeof line;
+  Check(::GetCommState(port, &line) != FALSE, "GetCommState");
+  const struct {
+    const char* field;
+    unsigned long value, expected;
+  } fields[] = {{"BaudRate", line.BaudRate, CBR_9600},
+                {"ByteSize", line.ByteSize, 8},
+                {"Parity", line.Parity, NOPARITY},
+                {"StopBits", line.StopBits, ONESTOPBIT},
+                {"fBinary", line.fBinary, 1},
+                {"fParity", line.fParity, 0},
+                {"fOutxCtsFlow", line.fOutxCtsFlow, 0},
+                {"fOutxDsrFlow", line.fOutxDsrFlow, 0},
+                {"fDtrControl", line.fDtrControl, DTR_CONTROL_DISABLE},
+                {"fRtsControl", line.fRtsControl, RTS_CONTROL_DISABLE},
+                {"fDsrSensitivity", line.fDsrSensitivity, 0},
+                {"fOutX", line.fOutX, 0},
+                {"fInX", line.fInX, 0},
+                {"fErrorChar", line.fErrorChar, 0},
+                {"fNull", line.fNull, 0},
+                {"fAbortOnError", line.fAbortOnError, 0},
+                {"XonChar", static_cast<unsigned char>(line.XonChar), 17},
+                {"XoffChar", static_cast<unsigned char>(line.XoffChar), 19}};
+  for (const auto& row : fields) {
+    Check(row.value == row.expected, std::string("line setting ") + row.field + " is " +
+                                         std::to_string(row.value) + ", expected " +
+                                         std::to_string(row.expected));
+  }
+  COMMTIMEOUTS timeouts{};
+  Check(::GetCommTimeouts(port, &timeouts) != FALSE, "GetCommTimeouts");
+  const struct {
+    const char* field;
+    DWORD value, expected;
+  } times[] = {{"ReadIntervalTimeout", timeouts.ReadIntervalTimeout, MAXDWORD},
+               {"ReadTotalTimeoutMultiplier", timeouts.ReadTotalTimeoutMultiplier, 0},
+               {"ReadTotalTimeoutConstant", timeouts.ReadTotalTimeoutConstant, 0},
+               {"WriteTotalTimeoutMultiplier", timeouts.WriteTotalTimeoutMultiplier, 100},
+               {"WriteTotalTimeoutConstant", timeouts.WriteTotalTimeoutConstant, 1000}};
+  for (const auto& row : times) {
+    Check(row.value == row.expected, std::string("time-out ") + row.field + " is " +
+                                         std::to_string(row.value) + ", expected " +
+                                         std::to_string(row.expected));
+  }
+  opened.port.Close();
 }
 
 // A byte that arrives while the handler is busy with the one before comes
@@ -195,6 +269,7 @@ int main(int argc, char** argv) {
     Partner partner(argv[2]);
     Check(partner.Opened(), std::string("partner ") + argv[2] + " opens");
     if (partner.Opened()) {
+      LineSettingsReadBack(argv[1], partner);
       ByteDuringHandler(argv[1], partner);
       LeftUnread(argv[1], partner);
       FullSpeed(argv[1], partner);
