@@ -14,6 +14,7 @@ struct CaseArguments {
   std::vector<std::string> ports;  // names the program should list
   std::string partner;             // far end of the first port's null modem
   std::string screenshot;          // where to keep a picture, if anywhere
+  std::string library;             // a DLL for the case to load into the program
   size_t bytes = 0;                // size of a stream to send; 0: the case's own
 };
 

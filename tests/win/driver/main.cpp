@@ -3,6 +3,7 @@
 // program:
 //   wedge_driver <case> <program.exe> [ports=COM2,COM5] [partner=COM4]
 //                [screenshot=file.bmp] [bytes=N]
+//                [library=file.dll]
 // Exit code 0 when every check of the case held.
 #include <cstdio>
 #include <exception>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (key == "ports") arguments.ports = Split(value);
     if (key == "partner") arguments.partner = value;
     if (key == "screenshot") arguments.screenshot = value;
+    if (key == "library") arguments.library = value;
     if (key == "bytes") arguments.bytes = std::stoul(value);
   }
   driver::Checks checks;

@@ -283,6 +283,7 @@ void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
 void VersionCase(const CaseArguments& arguments, Checks& checks);
 void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks);
 void FullSpeedStream(const CaseArguments& arguments, Checks& checks);
+void CloseRefused(const CaseArguments& arguments, Checks& checks);
 
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
@@ -297,7 +298,8 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"closeopen", CloseWhileOpen},
                {"version", VersionCase},
                {"chunkduringtyping", ChunkDuringTyping},
-               {"stream", FullSpeedStream}};
+               {"stream", FullSpeedStream},
+               {"closerefused", CloseRefused}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {
