@@ -80,6 +80,12 @@ lcl::headless::HeadlessWidgetset& Loop() {
   return lcl::headless::Current();
 }
 
+// A while with the port open and nothing arriving, in which a driver whose
+// waits come back empty has the backend looking at the queue only.
+void Settle() {
+  Loop().WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+}
+
 // The component keeps its handle to itself; it is the one communications
 // handle of this process besides the partner's. Handle values are multiples
 // of four.
@@ -159,25 +165,28 @@ void LineSettingsReadBack(const std::string& name, Partner& partner) {
 }
 
 // A byte that arrives while the handler is busy with the one before comes
-// out without waiting for another one.
+// out without waiting for another one; five times over, each byte sent by
+// the handler of the one before.
 void ByteDuringHandler(const std::string& name, Partner& partner) {
+  const std::string expected = "ABCDE";
   Opened opened(name);
   opened.port.OnRxChar = [&](TObject*, int32_t count) {
     ++opened.announcements;
-    if (opened.received.empty()) {
-      // Arrives while this handler still runs, as it would while typing.
-      Check(partner.Send("Y"), "second byte sent");
-      Sleep(300);
-    }
     std::string chunk;
     opened.port.ReadStr(chunk, count);
     opened.received += chunk;
+    if (opened.received.size() < expected.size()) {
+      // Arrives while this handler still runs, as it would while typing.
+      Check(partner.Send(expected.substr(opened.received.size(), 1)), "next byte sent");
+      Sleep(300);
+    }
   };
   opened.port.Open();
-  Check(partner.Send("X"), "first byte sent");
-  Loop().WaitUntil([&] { return opened.received.size() >= 2; }, kStalled);
-  Check(opened.received == "XY", "byte during the handler: received \"" + opened.received +
-                                     "\" with no byte after it, expected \"XY\"");
+  Settle();
+  Check(partner.Send(expected.substr(0, 1)), "first byte sent");
+  Loop().WaitUntil([&] { return opened.received.size() >= expected.size(); }, kStalled);
+  Check(opened.received == expected, "bytes during the handler: received \"" + opened.received +
+                                         "\" with no byte after it, expected \"" + expected + "\"");
   opened.port.Close();
 }
 
@@ -243,6 +252,7 @@ void FullSpeed(const std::string& name, Partner& partner) {
     Sleep(20);
   };
   opened.port.Open();
+  Settle();
   Sending sending{&partner, &stream};
   HANDLE sender = ::CreateThread(nullptr, 0, SendAll, &sending, 0, nullptr);
   size_t progress = 0;
