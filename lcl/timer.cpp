@@ -10,8 +10,10 @@ namespace {
 constexpr uint32_t kLargestArmableInterval = std::numeric_limits<int32_t>::max();
 }
 
-// A timer starts disabled unless its owner enables it; the framework's own
-// default (enabled, 1000 ms) only matters before the description sets it.
+// A timer starts as the framework's do: enabled, with a 1000 ms interval, and
+// armed at once. Its first tick can only come from the message loop, so an
+// owner that disables it or sets another interval right after making it (as
+// the window description does) never sees that default tick.
 TTimer::TTimer(TComponent* owner)
     : TComponent(owner), peer_(Application->Widgetset().CreateTimer([this] { Tick(); })) {
   Rearm();

@@ -14,8 +14,30 @@ WidgetPeer::~WidgetPeer() {
   for (GtkWidget* widget : connected_) g_signal_handlers_disconnect_by_data(widget, this);
 }
 
+namespace {
+// Names the widget that lost its window's focus by being made insensitive.
+constexpr char kFocusLeft[] = "comwedge-focus-left";
+}  // namespace
+
+// GTK drops the window's focus when the focused widget is made insensitive.
+// A handler that disables the focused control and enables it again (as a
+// refill of a list does) must leave the focus where the user put it, so the
+// window notes the widget and gives it the focus back on the enable, unless
+// the focus has gone elsewhere meanwhile.
 void WidgetPeer::SetEnabled(bool enabled) {
-  gtk_widget_set_sensitive(Widget(), enabled);
+  GtkWidget* widget = Widget();
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  GtkWindow* window = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+  GtkWidget* focus = window != nullptr ? gtk_window_get_focus(window) : nullptr;
+  const bool had_focus =
+      focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+  gtk_widget_set_sensitive(widget, enabled);
+  if (window == nullptr) return;
+  // Only compared, never followed: the widget may be gone by the next look.
+  if (!enabled && had_focus) g_object_set_data(G_OBJECT(window), kFocusLeft, widget);
+  if (!enabled || g_object_get_data(G_OBJECT(window), kFocusLeft) != widget) return;
+  g_object_set_data(G_OBJECT(window), kFocusLeft, nullptr);
+  if (gtk_window_get_focus(window) == nullptr) gtk_widget_grab_focus(widget);
 }
 
 void WidgetPeer::SetText(const std::string& text) {

@@ -8,6 +8,8 @@ namespace lcl::win32 {
 namespace {
 
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+// Posted by FocusLeft, so that it arrives once the current handler returns.
+constexpr UINT kMoveFocusOn = WM_APP + 1;
 
 DWORD StyleOf(const TForm& form) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
@@ -61,6 +63,30 @@ void FormPeer::RestoreFocus() {
   SetFocus(target != nullptr ? target : Handle());
 }
 
+void FormPeer::FocusLeft(HWND control) {
+  const bool already_posted = focus_left_ != nullptr;
+  focus_left_ = control;
+  if (!already_posted) PostMessageW(Handle(), kMoveFocusOn, 0, 0);
+}
+
+void FormPeer::FocusBack(HWND control) {
+  if (control != focus_left_) return;
+  focus_left_ = nullptr;
+  HWND focus = GetFocus();
+  if (focus == nullptr || focus == Handle() || focus == control) SetFocus(control);
+}
+
+// A disabled control that kept the focus would swallow the keyboard.
+void FormPeer::MoveFocusOn() {
+  HWND left = focus_left_;
+  focus_left_ = nullptr;
+  if (left == nullptr || !IsWindow(left) || IsWindowEnabled(left)) return;
+  HWND focus = GetFocus();
+  if (focus != nullptr && focus != Handle() && focus != left) return;  // put elsewhere since
+  HWND next = GetNextDlgTabItem(Handle(), left, FALSE);
+  SetFocus(next != nullptr && next != left ? next : Handle());
+}
+
 bool FormPeer::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   result = 0;
   switch (message) {
@@ -69,6 +95,9 @@ bool FormPeer::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       return true;
     case WM_COMMAND:
       return RouteCommand(wparam, lparam);
+    case kMoveFocusOn:
+      MoveFocusOn();
+      return true;
     case WM_ACTIVATE:
       // As a dialog does: the focus returns to the control that had it.
       if (LOWORD(wparam) == WA_INACTIVE) {

@@ -1,5 +1,7 @@
 #include "lcl/win32/label_peer.h"
 
+#include <algorithm>
+
 #include "lcl/win32/colors.h"
 #include "lcl/win32/gdi_object.h"
 #include "lcl/win32/unicode.h"
@@ -31,11 +33,41 @@ UINT TextFormat(const TLabel& label) {
 
 LabelPeer::LabelPeer(TLabel& label, const PeerContext& context)
     : WindowPeer(label, CreateChildWindow(label, context, 0, L"STATIC", StyleOf(label)), context),
-      label_(label) {}
+      label_(label) {
+  FitToText();
+}
 
 void LabelPeer::SetText(const std::string& text) {
   WindowPeer::SetText(text);
+  FitToText();
   InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+// A label sizes itself to its text: it grows wider than designed when the
+// text needs it (a status line's text is set at run time), from the edge it
+// is docked to. It keeps its designed width as the least, so that a layout
+// made for it stays as it was, and its designed height.
+void LabelPeer::FitToText() {
+  HWND hwnd = Handle();
+  if (hwnd == nullptr) return;
+  const std::wstring text = Utf8ToWide(Text());
+  RECT needed{0, 0, 0, 0};
+  if (!text.empty()) {
+    HDC dc = GetDC(hwnd);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    {
+      Selection selected(dc, font);
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                TextFormat(label_) | DT_CALCRECT);
+    }
+    ReleaseDC(hwnd, dc);
+  }
+  const TRect& designed = label_.Bounds;
+  const int width = std::max<int>(designed.width, needed.right - needed.left);
+  const int left =
+      label_.Align == TAlign::alRight ? designed.left + designed.width - width : designed.left;
+  SetWindowPos(hwnd, nullptr, left, designed.top, width, designed.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void LabelPeer::Notify(WORD code) {

@@ -19,6 +19,7 @@ class LabelPeer : public WindowPeer {
 
  private:
   void Paint();
+  void FitToText();
 
   const TLabel& label_;
 };

@@ -26,7 +26,8 @@ class WindowTimer : public TimerPeer {
       throw Exception("No timers available");
     }
   }
-  // KillTimer also removes a tick already waiting in the queue.
+  // KillTimer does not take back a tick already waiting in the queue; that
+  // one still comes, and TTimer ignores it if the timer is disabled by then.
   void Stop() override { KillTimer(owner_.window_.Handle(), id_); }
 
  private:

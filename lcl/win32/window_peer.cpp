@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "lcl/win32/form_peer.h"
 #include "lcl/win32/unicode.h"
 
 namespace lcl::win32 {
@@ -37,17 +38,21 @@ void WindowPeer::PlaceInTabOrder() {
   SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+// A handler that disables the focused control and enables it again (as a
+// refill of a list does) must leave the focus where the user put it. So the
+// form only notes the control at the disable, gives it the focus back if it
+// is enabled again before the handler returns, and moves the focus on as Tab
+// would only once the handler has returned with the control still disabled.
 void WindowPeer::SetEnabled(bool enabled) {
   HWND hwnd = Handle();
   if (hwnd == nullptr) return;
   const bool had_focus = GetFocus() == hwnd;
   EnableWindow(hwnd, enabled ? TRUE : FALSE);
-  // A disabled control that kept the focus would swallow the keyboard; the
-  // focus moves on as Tab would move it.
-  if (!enabled && had_focus) {
-    HWND root = GetAncestor(hwnd, GA_ROOT);
-    HWND next = GetNextDlgTabItem(root, hwnd, FALSE);
-    SetFocus(next != nullptr && next != hwnd ? next : root);
+  if (HWND root = GetAncestor(hwnd, GA_ROOT); root != hwnd) {
+    if (auto* form = dynamic_cast<FormPeer*>(FromHandle(root))) {
+      if (!enabled && had_focus) form->FocusLeft(hwnd);
+      if (enabled) form->FocusBack(hwnd);
+    }
   }
 }
 

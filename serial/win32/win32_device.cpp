@@ -95,10 +95,13 @@ class Win32Device final : public Device {
     }
   }
 
+  // Main thread, during a hand-off: this count is what the handler is told.
   int32_t InputCount() override {
     DWORD errors = 0;
     COMSTAT status{};
     if (!::ClearCommError(port_.get(), &errors, &status)) ThrowLastError(step::kCount);
+    announced_ = status.cbInQue;
+    taken_ = 0;
     return static_cast<int32_t>(status.cbInQue);
   }
 
@@ -116,6 +119,7 @@ class Win32Device final : public Device {
     if (!::GetOverlappedResult(port_.get(), &overlapped, &read, TRUE)) {
       ThrowLastError(step::kReadCompletion);
     }
+    taken_ += read;
     return static_cast<int>(read);
   }
 
@@ -141,33 +145,42 @@ class Win32Device final : public Device {
   // costs next to nothing. With a driver that reports events properly none
   // of this happens and nothing polls.
   //
-  // When looking at the queue itself, it reports only bytes that were not
-  // there when the last report had been dealt with, so that bytes the
-  // handler leaves unread are not announced over and over.
+  // Bytes the handler was told of and left unread are not announced again
+  // until more arrive, so that they are not announced over and over. Every
+  // other byte in the queue is announced at once: bytes that arrived while
+  // the handler was busy are reported by no driver that waits for the count
+  // to change (Wine's), and with a full queue the count never changes.
   Wake WaitForEvents() override {
-    const DWORD left_over = QueuedBytes();
+    const DWORD left_unread = announced_ > taken_ ? announced_ - taken_ : 0;
+    announced_ = 0;
+    taken_ = 0;
+    if (QueuedBytes() > left_unread) return Wake::kReceived;
     for (;;) {
       if (::WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return Wake::kStopped;
       if (lost_) return Wake::kLost;
       if (driver_reports_events_) {
         switch (WaitOnce()) {
           case Outcome::kReceived:
-            empty_in_a_row_ = 0;
-            return Wake::kReceived;
-          case Outcome::kStopped:
-            return Wake::kStopped;
+            // A report about the unread bytes alone (Wine's, whenever the
+            // queue is not empty) counts as an empty one.
+            if (QueuedBytes() > left_unread) {
+              empty_in_a_row_ = 0;
+              return Wake::kReceived;
+            }
+            [[fallthrough]];
           case Outcome::kEmpty:
             if (++empty_in_a_row_ >= kEmptyCompletionsBeforeLookingOnly) {
               driver_reports_events_ = false;
             }
             break;
+          case Outcome::kStopped:
+            return Wake::kStopped;
         }
       }
       if (::WaitForSingleObject(stop_.get(), kQueueLookIntervalMs) == WAIT_OBJECT_0) {
         return Wake::kStopped;
       }
-      const DWORD queued = QueuedBytes();
-      if (queued > 0 && queued != left_over) return Wake::kReceived;
+      if (QueuedBytes() > left_unread) return Wake::kReceived;
     }
   }
 
@@ -234,6 +247,11 @@ class Win32Device final : public Device {
   UniqueHandle stop_;       // set by Stop on any thread, waited on by the watcher
   UniqueHandle wait_done_;  // watcher thread only
   UniqueHandle read_done_;  // main thread only
+  // The count the handler was last told and how much it has read since:
+  // written by the main thread during a hand-off, read by the watcher after
+  // the hand-off has returned.
+  DWORD announced_ = 0;
+  DWORD taken_ = 0;
   // Watcher thread only: whether WaitCommEvent is still worth calling.
   int empty_in_a_row_ = 0;
   bool driver_reports_events_ = true;

@@ -16,6 +16,7 @@
 #include "lcl/forms.h"
 #include "lcl/timer.h"
 #include "lcl/win32/unicode.h"
+#include "lcl/win32/window_peer.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ class TestForm : public TForm {
     postfix = Make<TEdit>(bottom, {250, 0, 80, 30}, "q");
     delay = Make<TEdit>(bottom, {393, 0, 80, 30}, "1000");
     crlf = Make<TCheckBox>(bottom, {473, 0, 129, 30}, "убрать CRLF");
+    status = Make<TLabel>(this, {2, 90, 52, 26}, "Label3");
+    status->Align = TAlign::alLeft;
     credit = Make<TLabel>(this, {548, 90, 91, 26}, "tervolin");
+    credit->Align = TAlign::alRight;
     credit->FontColor = clBlue;
     credit->Color = clBtnFace;
     credit->Transparent = false;
@@ -122,7 +126,7 @@ class TestForm : public TForm {
   TButton *open, *close;
   TEdit *prefix, *postfix, *delay;
   TCheckBox* crlf;
-  TLabel* credit;
+  TLabel *status, *credit;
   TTimer* tick_timer;
 };
 
@@ -252,6 +256,92 @@ void CheckCreditPainting() {
   Check(corner == GetSysColor(COLOR_BTNFACE), "button face behind the text");
 }
 
+HWND HandleOf(const TControl& control) {
+  auto* peer = dynamic_cast<lcl::win32::WindowPeer*>(control.Peer());
+  return peer != nullptr ? peer->Handle() : nullptr;
+}
+
+RECT PlaceInParent(HWND hwnd) {
+  RECT place;
+  GetWindowRect(hwnd, &place);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// A label is at least as wide as its text, growing from the edge it is
+// docked to; it never gets narrower than designed.
+void CheckLabelsFitTheirText() {
+  const struct {
+    TLabel* label;
+    const char* text;
+    LONG fixed_edge;  // left for a label docked left, right for one docked right
+  } rows[] = {{form->status, "Читаем порты....", 2},
+              {form->status, "Невозможно открыть порт COM12 — проверьте кабель", 2},
+              {form->status, "", 2},
+              {form->credit, "tervolin и ещё много слов", 639},
+              {form->credit, "tervolin", 639}};
+  for (const auto& row : rows) {
+    row.label->SetText(row.text);
+    HWND hwnd = HandleOf(*row.label);
+    HDC dc = GetDC(hwnd);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = SelectObject(dc, font);
+    const std::wstring text = lcl::win32::Utf8ToWide(row.text);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(hwnd, dc);
+    const RECT place = PlaceInParent(hwnd);
+    const LONG width = place.right - place.left;
+    const std::string what = "label reading \"" + std::string(row.text) + "\": ";
+    Check(width >= extent.cx, what + "width " + std::to_string(width) + " covers its text (" +
+                                  std::to_string(extent.cx) + ")");
+    Check(width >= row.label->Bounds.width, what + "not narrower than designed");
+    const LONG edge = row.label->Align == TAlign::alRight ? place.right : place.left;
+    Check(edge == row.fixed_edge, what + "docked edge at " + std::to_string(edge));
+    Check(place.bottom - place.top == row.label->Bounds.height, what + "designed height");
+  }
+}
+
+// The focus stays where the user put it while a handler disables its
+// control and enables it again (a refill of the port list does); only a
+// control left disabled when the handler returns passes the focus on, as
+// Tab would.
+void CheckFocusAcrossDisable() {
+  HWND prefix = HandleOf(*form->prefix);
+  HWND delay = HandleOf(*form->delay);
+  HWND crlf = HandleOf(*form->crlf);
+  const struct {
+    const char* name;
+    bool enable_again;
+    HWND moved_to;  // where something else puts the focus meanwhile
+    HWND expected;
+  } rows[] = {{"disabled and enabled again in one handler", true, nullptr, prefix},
+              {"left disabled", false, nullptr, delay},
+              {"enabled again after the focus was put elsewhere", true, crlf, crlf}};
+  for (const auto& row : rows) {
+    SetForegroundWindow(form_window);
+    SetFocus(prefix);
+    Check(GetFocus() == prefix, std::string(row.name) + ": the prefix field has the focus");
+    form->prefix->SetEnabled(false);
+    form->postfix->SetEnabled(false);
+    if (row.moved_to != nullptr) SetFocus(row.moved_to);
+    if (row.enable_again) {
+      form->prefix->SetEnabled(true);
+      form->postfix->SetEnabled(true);
+    }
+    // What the loop does once the handler has returned.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
+    wchar_t focused[64] = {};
+    GetWindowTextW(GetFocus(), focused, 64);
+    Check(GetFocus() == row.expected,
+          std::string(row.name) + ": the focus is on [" + lcl::win32::WideToUtf8(focused) + "]");
+    form->prefix->SetEnabled(true);
+    form->postfix->SetEnabled(true);
+  }
+}
+
 void CheckTimer() {
   int ticks = 0;
   form->tick_timer->OnTimer = [&](TObject*) {
@@ -327,6 +417,8 @@ int main() {
     CheckComboBox();
     CheckClicks();
     CheckCreditPainting();
+    CheckLabelsFitTheirText();
+    CheckFocusAcrossDisable();
     CheckTimer();
     CheckHandOffs();
     CheckClose();

@@ -9,11 +9,16 @@
 //    a serial port admits one opener. Here a second open of a COM device
 //    that is still open fails (EBUSY), until the first one is closed.
 // Every other request, path and device is left alone.
+//
+// With PTY_MODEM_LINES=none in the environment the modem lines are not
+// given, as on a plain Wine: its driver then reports no comm events on a
+// pseudo-terminal.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -33,6 +38,11 @@ static int IsModemLineRequest(unsigned long request) {
   return request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
 }
 
+static int ModemLinesGiven(void) {
+  const char* setting = getenv("PTY_MODEM_LINES");
+  return setting == NULL || strcmp(setting, "none") != 0;
+}
+
 int ioctl(int fd, unsigned long request, ...) {
   va_list arguments;
   va_start(arguments, request);
@@ -42,7 +52,8 @@ int ioctl(int fd, unsigned long request, ...) {
   int (*real_ioctl)(int, unsigned long, ...) =
       (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
   const int result = real_ioctl(fd, request, argument);
-  if (result != -1 || errno != ENOTTY || !IsModemLineRequest(request) || !IsPseudoTerminal(fd)) {
+  if (result != -1 || errno != ENOTTY || !IsModemLineRequest(request) || !IsPseudoTerminal(fd) ||
+      !ModemLinesGiven()) {
     return result;
   }
   if (request == TIOCMGET) *(int*)argument = 0;

@@ -16,6 +16,8 @@ struct CaseArguments {
   std::string screenshot;          // where to keep a picture, if anywhere
   std::string driver_layout;       // a layout for the driver's own thread
   std::string control;             // folder for requests to the Linux side
+  std::string library;             // a DLL for the case to load into the program
+  size_t bytes = 0;                // size of a stream to send; 0: the case's own
 };
 
 // Runs the case named `name`; false if there is no such case.

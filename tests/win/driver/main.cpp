@@ -3,6 +3,7 @@
 // program:
 //   wedge_driver <case> <program.exe> [ports=COM2,COM5] [partner=COM4]
 //                [screenshot=file.bmp] [driver_layout=00000419] [control=folder]
+//                [bytes=N] [library=file.dll]
 // Exit code 0 when every check of the case held.
 #include <cstdio>
 #include <exception>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     if (key == "screenshot") arguments.screenshot = value;
     if (key == "driver_layout") arguments.driver_layout = value;
     if (key == "control") arguments.control = value;
+    if (key == "library") arguments.library = value;
+    if (key == "bytes") arguments.bytes = std::stoul(value);
   }
   driver::Checks checks;
   try {

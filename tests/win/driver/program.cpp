@@ -33,6 +33,26 @@ Program::~Program() {
   }
 }
 
+bool Program::Load(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const size_t size = (wide.size() + 1) * sizeof(wchar_t);
+  void* remote =
+      VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr) return false;
+  bool loaded = false;
+  if (WriteProcessMemory(process_.get(), remote, wide.c_str(), size, nullptr)) {
+    // kernel32 lies at the same address in every process of the session.
+    const auto load_library = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+    Handle thread(CreateRemoteThread(process_.get(), nullptr, 0, load_library, remote, 0, nullptr));
+    DWORD module = 0;  // the low half of the module handle; 0 when it failed
+    loaded = thread.Valid() && WaitForSingleObject(thread.get(), 10000) == WAIT_OBJECT_0 &&
+             GetExitCodeThread(thread.get(), &module) && module != 0;
+  }
+  VirtualFreeEx(process_.get(), remote, 0, MEM_RELEASE);
+  return loaded;
+}
+
 std::optional<DWORD> Program::WaitForExit(DWORD milliseconds) {
   if (WaitForSingleObject(process_.get(), milliseconds) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;

@@ -17,6 +17,9 @@ class Program {
 
   // Waits for the process's end; its exit code, or nothing if it still runs.
   std::optional<DWORD> WaitForExit(DWORD milliseconds);
+  // Loads the DLL at `path` (a Windows path) into the running program;
+  // returns whether it loaded.
+  bool Load(const std::string& path);
   // The application title: the file name without folder and extension.
   const std::string& Title() const { return title_; }
   // Handles the process holds now, and its threads; 0 when not told.

@@ -284,6 +284,9 @@ void VersionCase(const CaseArguments& arguments, Checks& checks);
 void LayoutCase(const CaseArguments& arguments, Checks& checks);
 void ReplugCase(const CaseArguments& arguments, Checks& checks);
 void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks);
+void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks);
+void FullSpeedStream(const CaseArguments& arguments, Checks& checks);
+void CloseRefused(const CaseArguments& arguments, Checks& checks);
 
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
@@ -299,7 +302,10 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"version", VersionCase},
                {"layouts", LayoutCase},
                {"replug", ReplugCase},
-               {"replugcycles", ReplugCyclesCase}};
+               {"replugcycles", ReplugCyclesCase},
+               {"chunkduringtyping", ChunkDuringTyping},
+               {"stream", FullSpeedStream},
+               {"closerefused", CloseRefused}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {

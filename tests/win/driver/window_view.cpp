@@ -128,9 +128,10 @@ bool WedgeWindow::Ticked() const {
   return Ask(crlf, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-std::optional<MessageBoxView> MessageBoxView::Find(const std::string& caption) {
+std::optional<MessageBoxView> MessageBoxView::Find(const std::string& caption,
+                                                   std::chrono::milliseconds limit) {
   MessageBoxView view;
-  if (!WaitFor([&] { return (view.box = TopLevel(L"#32770", caption)) != nullptr; })) {
+  if (!WaitFor([&] { return (view.box = TopLevel(L"#32770", caption)) != nullptr; }, limit)) {
     return std::nullopt;
   }
   // The text of a message box is the static control with id 0xFFFF.

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ struct WedgeWindow {
 struct MessageBoxView {
   HWND box = nullptr;
   std::string text;
-  static std::optional<MessageBoxView> Find(const std::string& caption);
+  static std::optional<MessageBoxView> Find(
+      const std::string& caption, std::chrono::milliseconds limit = std::chrono::seconds(20));
   void PressOk() const;
 };
 

@@ -1,0 +1,49 @@
+// A close that the driver refuses: the program says so, keeps the port open
+// with "Закрыть" enabled, and a second try closes it.
+#include <windows.h>
+
+#include <optional>
+
+#include "cases.h"
+#include "program.h"
+#include "serial_end.h"
+#include "text.h"
+#include "wait.h"
+#include "window_view.h"
+
+namespace driver {
+
+void CloseRefused(const CaseArguments& arguments, Checks& checks) {
+  const std::string port = arguments.ports.front();
+  Program program(arguments.program);
+  std::optional<WedgeWindow> found = WedgeWindow::Find("Режим клавиатуры COM сканера");
+  checks.Require(found.has_value(), "window found by its caption");
+  const WedgeWindow w = *found;
+  checks.Require(WaitFor([&] { return EnabledOf(w.open); }), "port list filled");
+  Press(w.open);
+  checks.Require(WaitFor([&] { return EnabledOf(w.close); }), "port opened");
+  // After the port scan, whose closes must all go through.
+  checks.Require(program.Load(arguments.library), "the next abort of transfers will be refused");
+
+  Press(w.close);
+  const std::optional<MessageBoxView> box = MessageBoxView::Find(program.Title());
+  checks.Require(box.has_value(), "message box captioned " + program.Title());
+  checks.Check(box->text == "Невозможно закрыть порт " + port, "box reads " + Visible(box->text));
+  box->PressOk();
+  checks.Check(WaitFor([&] { return !IsWindow(box->box); }), "OK dismisses the box");
+  checks.Check(EnabledOf(w.close) && !EnabledOf(w.open),
+               "after the refusal \"Закрыть\" is enabled and \"Открыть\" is not");
+  checks.Check(!SerialEnd(port).Opened(), port + " is still held by the program");
+
+  Press(w.close);
+  checks.Check(WaitFor([&] { return EnabledOf(w.open) && !EnabledOf(w.close); }),
+               "the second try closes: \"Открыть\" enabled, \"Закрыть\" disabled");
+  checks.Check(!MessageBoxView::Find(program.Title(), std::chrono::milliseconds(500)),
+               "no box the second time");
+  checks.Check(SerialEnd(port).Opened(), port + " is free after the second try");
+
+  PostMessageW(w.window, WM_CLOSE, 0, 0);
+  checks.Check(program.WaitForExit(20000) == DWORD{0}, "the program ends with exit code 0");
+}
+
+}  // namespace driver

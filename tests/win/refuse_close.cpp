@@ -1,0 +1,63 @@
+// Loaded into the program by the driver (close_refused case), after its port
+// scan: the next request to abort a port's transfers is refused as a driver
+// may refuse it (the device busy or gone), and later ones go through. Done
+// by pointing the program's import of PurgeComm at the function below.
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+using PurgeCommFunction = BOOL(WINAPI*)(HANDLE, DWORD);
+
+PurgeCommFunction real_purge = nullptr;
+LONG refusals_left = 1;
+
+BOOL WINAPI RefusingPurgeComm(HANDLE port, DWORD flags) {
+  if ((flags & (PURGE_TXABORT | PURGE_RXABORT)) != 0 && InterlockedDecrement(&refusals_left) >= 0) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return FALSE;
+  }
+  return real_purge(port, flags);
+}
+
+// Points the main module's import of kernel32's PurgeComm here.
+bool Redirect() {
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return false;
+  for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       module->Name != 0; ++module) {
+    if (_stricmp(reinterpret_cast<const char*>(base + module->Name), "kernel32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* by_name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "PurgeComm") != 0) continue;
+      DWORD protection = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                          &protection)) {
+        return false;
+      }
+      real_purge = reinterpret_cast<PurgeCommFunction>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&RefusingPurgeComm);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Loading fails (LoadLibrary returns null) when there is no import to
+// redirect, so the driver knows the fault is not in place.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  return Redirect() ? TRUE : FALSE;
+}
