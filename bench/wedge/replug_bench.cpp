@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     // Away for 0.5 to 1.5 s, spread so that the returns fall at every point
     // of the program's once-a-second look.
     std::this_thread::sleep_for(500ms + std::chrono::milliseconds(round * 379 % 1000));
-    session.Com1Line() = reliability::Replug(folder, "ttyACM0");
+    session.Com1Line() = reliability::Replug(folder, "ttyACM0", /*hold_port=*/false);
     recorder.Clear();
     const Clock::time_point back = Clock::now();
     bool typed = false;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   const double before = bench::ProcessCpuSeconds(wedge.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double cpu = bench::ProcessCpuSeconds(wedge.Pid()) - before;
-  session.Com1Line() = reliability::Replug(folder, "ttyACM0");
+  session.Com1Line() = reliability::Replug(folder, "ttyACM0", /*hold_port=*/false);
 
   std::printf("Linux program, COM1's device pulled out and plugged back\n");
   std::printf(

@@ -54,7 +54,7 @@ TEST(ReplugProgramTest, AScanAfterThePlugBackIsTypedWithNoClickAndClosingWhileAw
   EXPECT_NO_THROW(session.Screen().SavePng(window, picture.string()));
 
   // Plugged back: the program opens the port by itself.
-  session.Com1Line() = reliability::Replug(session.PortFolder(), "ttyACM0");
+  session.Com1Line() = reliability::Replug(session.PortFolder(), "ttyACM0", /*hold_port=*/false);
   ASSERT_TRUE(WaitUntilHeld(session, 10s));
   // The lock is taken a moment before the opening discards what came in
   // before it; a scan is not sent into that moment.

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef DEVICE_FOLDER
 #error DEVICE_FOLDER must name the folder that stands for /dev
@@ -82,6 +83,11 @@ int __open_2(const char* path, int flags) {
 int __open64_2(const char* path, int flags) {
   char buffer[4096];
   return NEXT(__open64_2)(Mapped(path, buffer, sizeof buffer), flags);
+}
+
+int access(const char* path, int mode) {
+  char buffer[4096];
+  return NEXT(access)(Mapped(path, buffer, sizeof buffer), mode);
 }
 
 int stat(const char* path, struct stat* result) {

@@ -12,7 +12,8 @@ namespace reliability {
 
 using serial::posix::UniqueFd;
 
-serial_test::FakeLine Replug(const std::string& folder, const std::string& device_name) {
+serial_test::FakeLine Replug(const std::string& folder, const std::string& device_name,
+                             bool hold_port) {
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -27,6 +28,7 @@ serial_test::FakeLine Replug(const std::string& folder, const std::string& devic
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   const std::string slave_path = ttyname(slave);
+  if (!hold_port) slave_fd.Reset();
   const std::filesystem::path link = std::filesystem::path(folder) / device_name;
   std::filesystem::remove(link);
   std::filesystem::create_symlink(slave_path, link);
