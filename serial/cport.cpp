@@ -18,6 +18,7 @@ struct TComPort::Impl {
   bool connected = false;
   std::unique_ptr<serial::Device> device;    // null while closed
   std::unique_ptr<serial::Watcher> watcher;  // null while closed; ends before `device`
+  std::unique_ptr<serial::OpenMemo> memo = serial::MakeOpenMemo();
   // Main thread: a close is waiting for the watcher, so a loss it reports
   // now is the close's business, not news for the window.
   bool closing = false;
@@ -89,7 +90,7 @@ void TComPort::Open() {
   if (d.connected) return;
   d.Reap();
 
-  d.device = serial::OpenDevice(d.port);
+  d.device = serial::OpenDevice(d.port, d.memo.get());
   d.connected = true;
 
   try {

@@ -90,10 +90,20 @@ class Device {
   virtual void Release() noexcept = 0;
 };
 
+// What a backend keeps from one opening of a component to the next: one
+// component's openings that follow each other quickly (the port scan's 255)
+// may share work that does not need doing for each. Owned by the component.
+class OpenMemo {
+ public:
+  virtual ~OpenMemo() = default;
+};
+std::unique_ptr<OpenMemo> MakeOpenMemo();
+
 // Opens the device that `port_name` ("COM1" to "COM16") stands for: for
 // reading and writing, exclusively, only if it exists. Throws EComPort with
-// step::kOpen.
-std::unique_ptr<Device> OpenDevice(const std::string& port_name);
+// step::kOpen. `memo` is the component's own (see OpenMemo); with none, the
+// opening shares nothing.
+std::unique_ptr<Device> OpenDevice(const std::string& port_name, OpenMemo* memo = nullptr);
 
 // The system's error number for an operation on a port that is not open,
 // for a read asked of a closed component.

@@ -6,9 +6,10 @@
 // That is a millisecond or more, tens of them on a busy machine, and the
 // port scan at start-up opens ports 255 times in a row (numbers above 16
 // fall back to COM1). So one scan notes what every other process has open
-// under /dev, and openings that follow each other within 100 ms go by that
-// note, for one second at most. An opening after a user's click comes long
-// after the port scan's last one, and finds the note expired.
+// under /dev, and a component's openings that follow each other within
+// 100 ms go by that note, for one second at most. An opening after a user's
+// click comes long after the port scan's last one, and finds the note
+// expired.
 #include "serial/posix/holders.h"
 
 #include <dirent.h>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,40 +79,32 @@ std::vector<std::string> DevicesOpenElsewhere() {
   return devices;
 }
 
-// The last scan's note, shared by every port of the process (the port scan
-// and the window's port open on different threads).
-struct Note {
-  std::mutex mutex;
-  Clock::time_point taken;
-  Clock::time_point used;
-  bool valid = false;
-  std::vector<std::string> devices;
-};
-
-Note& LastNote() {
-  static Note note;
-  return note;
-}
-
 }  // namespace
 
-bool OpenedElsewhere(int fd) {
+bool HolderNote::OpenElsewhere(const std::string& link) {
+  const Clock::time_point now = Clock::now();
+  const bool fresh = valid_ && now - used_ < kNoteGap && now - taken_ < kNoteLife;
+  used_ = now;
+  // Only a "nobody" is taken from the note: the pseudo-terminal or device
+  // behind a name may be a new one by now under a number the note still
+  // lists for someone else's old one, and a port is refused only on a look
+  // taken now.
+  if (fresh && !std::binary_search(devices_.begin(), devices_.end(), link)) return false;
+  devices_ = DevicesOpenElsewhere();
+  taken_ = Clock::now();
+  valid_ = true;
+  return std::binary_search(devices_.begin(), devices_.end(), link);
+}
+
+bool OpenedElsewhere(int fd, HolderNote* note) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   char target[512];
   const ssize_t length = ::readlink(self.c_str(), target, sizeof target);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return false;
-
-  Note& note = LastNote();
-  std::lock_guard lock(note.mutex);
-  const Clock::time_point now = Clock::now();
-  if (!note.valid || now - note.used >= kNoteGap || now - note.taken >= kNoteLife) {
-    note.devices = DevicesOpenElsewhere();
-    note.taken = Clock::now();
-    note.valid = true;
-  }
-  note.used = Clock::now();
-  return std::binary_search(note.devices.begin(), note.devices.end(),
-                            std::string(target, static_cast<size_t>(length)));
+  const std::string link(target, static_cast<size_t>(length));
+  if (note != nullptr) return note->OpenElsewhere(link);
+  HolderNote fresh;
+  return fresh.OpenElsewhere(link);
 }
 
 }  // namespace serial::posix

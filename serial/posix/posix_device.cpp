@@ -238,7 +238,11 @@ void Watch(int epoll, int fd, uint32_t events, uint32_t tag) {
 
 }  // namespace
 
-std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
+std::unique_ptr<OpenMemo> MakeOpenMemo() {
+  return std::make_unique<posix::HolderNote>();
+}
+
+std::unique_ptr<Device> OpenDevice(const std::string& port_name, OpenMemo* memo) {
   const std::string path = posix::DevicePath(port_name);
   if (path.empty()) posix::ThrowError(step::kOpen, ENOENT);
   if (posix::IsConsoleDevice(path)) posix::ThrowError(step::kOpen, EBUSY);
@@ -274,7 +278,7 @@ std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
   // Programs that take neither lock (a terminal program, a modem manager
   // probing a new device) may have had it open before us; from here on only
   // root can still come in. Their own flag, if they set one, stays.
-  if (posix::OpenedElsewhere(tty.get())) {
+  if (posix::OpenedElsewhere(tty.get(), dynamic_cast<posix::HolderNote*>(memo))) {
     if (was_exclusive == 0) ::ioctl(tty.get(), TIOCNXCL);
     posix::ThrowError(step::kOpen, EBUSY);
   }

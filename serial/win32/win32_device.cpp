@@ -260,7 +260,11 @@ class Win32Device final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> OpenDevice(const std::string& port_name) {
+std::unique_ptr<OpenMemo> MakeOpenMemo() {
+  return std::make_unique<OpenMemo>();  // nothing is shared between openings here
+}
+
+std::unique_ptr<Device> OpenDevice(const std::string& port_name, OpenMemo* /*memo*/) {
   // "\\.\" reaches every COM port, also those above COM9 that the plain
   // name does not.
   const std::wstring path = L"\\\\.\\" + std::wstring(port_name.begin(), port_name.end());
