@@ -116,7 +116,9 @@ TEST_F(ReceptionTest, OneLineEndIsRemovedFromEachChunkWhenTicked) {
   };
   for (const LineEndCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.chunk));
-    if (Form1->CheckBox1->Checked() != c.remove) ASSERT_TRUE(UI(Form1->CheckBox1).UserToggle());
+    if (Form1->CheckBox1->Checked() != c.remove) {
+      ASSERT_TRUE(UI(Form1->CheckBox1).UserToggle());
+    }
     ClearKeys();
     Receive(c.chunk, "<" + c.typed);
     EXPECT_TRUE(PrefixOn());  // even an emptied chunk starts a scan
