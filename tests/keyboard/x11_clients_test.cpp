@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "keyboard/keyboard.h"
+#include "tests/keyboard/layout_payloads.h"
 #include "tests/support/unique_fd.h"
 #include "tests/support/xkb_control.h"
 #include "tests/support/xvfb_environment.h"
@@ -99,29 +100,10 @@ class Child {
   std::string buffer_;
 };
 
-struct Payload {
-  const char* name;
-  std::string prefix;  // UTF-8, typed with SendText
-  std::string bytes;   // Windows-1252, typed with SendKeys
-  std::string expected;
-};
-const Payload kPayloads[] = {
-    {"Ean13", "", "4006381333931", "4006381333931"},
-    {"Code128", "", "AB-12/x.Z_9", "AB-12/x.Z_9"},
-    {"Symbols", "", "@[]{}|\\~^", "@[]{}|\\~^"},
-    {"CyrillicPrefix", "Скан: ", "]C1 0123", "Скан: ]C1 0123"},
-    {"EuroPrefix", "€ ", "12.50\x80", "€ 12.50€"},
-};
-
-struct Layout {
-  const char* name;
-  const char* layouts;
-  const char* variants;
-};
-
-void PrintTo(const Layout& layout, std::ostream* out) {
-  *out << layout.name;
-}
+using keyboard_test::kLayouts;
+using keyboard_test::kPayloads;
+using keyboard_test::Layout;
+using keyboard_test::Payload;
 
 class X11ClientsTest : public testing::TestWithParam<Layout> {
  protected:
@@ -183,10 +165,9 @@ TEST_P(X11ClientsTest, XtermGetsEveryPayload) {
   EXPECT_EQ(got, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, X11ClientsTest,
-    testing::Values(Layout{"Us", "us", ""}, Layout{"German", "de", ""}, Layout{"French", "fr", ""},
-                    Layout{"RussianWithUs", "ru,us", ""}, Layout{"Dvorak", "us", "dvorak"}),
-    [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Layouts, X11ClientsTest, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "keyboard/keyboard.h"
 #include "lcl/sysutils.h"
+#include "tests/keyboard/layout_payloads.h"
 #include "tests/keyboard/other_client.h"
 #include "tests/support/key_recorder.h"
 #include "tests/support/xkb_control.h"
@@ -114,36 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"SecondGroupTypesLatin", "us,ru", 1, false, "a1b2 c3.", "a1b2 c3."}),
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
-// The payloads users scan, on the layouts they use; received bytes after an
-// edit-field prefix.
-struct Payload {
-  const char* name;
-  std::string prefix;  // UTF-8
-  std::string bytes;   // Windows-1252
-  std::string expected;
-};
-const Payload kPayloads[] = {
-    {"Ean13", "", "4006381333931", "4006381333931"},
-    {"Code128", "", "AB-12/x.Z_9", "AB-12/x.Z_9"},
-    {"Symbols", "", "@[]{}|\\~^", "@[]{}|\\~^"},
-    {"CyrillicPrefix", "Скан: ", "]C1 0123", "Скан: ]C1 0123"},
-    {"EuroPrefix", "€ ", "12.50\x80", "€ 12.50€"},
-};
-
-struct Layout {
-  const char* name;
-  const char* layouts;
-  const char* variants;
-};
-const Layout kLayouts[] = {
-    {"Us", "us", ""},           {"German", "de", ""},
-    {"French", "fr", ""},       {"RussianWithUs", "ru,us", ""},
-    {"Dvorak", "us", "dvorak"},
-};
-
-void PrintTo(const Layout& layout, std::ostream* out) {
-  *out << layout.name;
-}
+using keyboard_test::kLayouts;
+using keyboard_test::kPayloads;
+using keyboard_test::Layout;
+using keyboard_test::Payload;
 
 class X11PayloadTest : public X11KeysTest, public testing::WithParamInterface<Layout> {};
 

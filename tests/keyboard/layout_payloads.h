@@ -1,0 +1,41 @@
+// The payloads users scan, on the keyboard layouts they use: one table for
+// every typing test that checks what arrives in a window.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace keyboard_test {
+
+// Received bytes after an edit-field prefix.
+struct Payload {
+  const char* name;
+  std::string prefix;  // UTF-8, typed with SendText
+  std::string bytes;   // Windows-1252, typed with SendKeys
+  std::string expected;
+};
+inline const Payload kPayloads[] = {
+    {"Ean13", "", "4006381333931", "4006381333931"},
+    {"Code128", "", "AB-12/x.Z_9", "AB-12/x.Z_9"},
+    {"Symbols", "", "@[]{}|\\~^", "@[]{}|\\~^"},
+    {"CyrillicPrefix", "Скан: ", "]C1 0123", "Скан: ]C1 0123"},
+    {"EuroPrefix", "€ ", "12.50\x80", "€ 12.50€"},
+};
+
+// An XKB layout list as setxkbmap takes it.
+struct Layout {
+  const char* name;
+  const char* layouts;
+  const char* variants;
+};
+inline const Layout kLayouts[] = {
+    {"Us", "us", ""},           {"German", "de", ""},
+    {"French", "fr", ""},       {"RussianWithUs", "ru,us", ""},
+    {"Dvorak", "us", "dvorak"},
+};
+
+inline void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << layout.name;
+}
+
+}  // namespace keyboard_test
