@@ -2,22 +2,10 @@
 
 #include <X11/Xlib.h>
 
-#include <memory>
-#include <stdexcept>
+#include "tests/support/x_connection.h"
 
 namespace keyboard_test {
 namespace {
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-DisplayPtr Connect(const std::string& display_name) {
-  DisplayPtr display(XOpenDisplay(display_name.c_str()));
-  if (!display) throw std::runtime_error("cannot connect to " + display_name);
-  return display;
-}
 
 void Set(Display* display, unsigned keycode, KeySym keysym) {
   XChangeKeyboardMapping(display, int(keycode), 1, &keysym, 1);
@@ -27,7 +15,7 @@ void Set(Display* display, unsigned keycode, KeySym keysym) {
 }  // namespace
 
 unsigned BindHighestEmptyKeycode(const std::string& display_name, unsigned long keysym) {
-  const DisplayPtr display = Connect(display_name);
+  const test_support::XConnection display = test_support::ConnectToDisplay(display_name);
   int min_keycode = 0, max_keycode = 0, per_keycode = 0;
   XDisplayKeycodes(display.get(), &min_keycode, &max_keycode);
   KeySym* keysyms = XGetKeyboardMapping(display.get(), KeyCode(min_keycode),
@@ -46,7 +34,7 @@ unsigned BindHighestEmptyKeycode(const std::string& display_name, unsigned long 
 }
 
 unsigned long FirstKeysym(const std::string& display_name, unsigned keycode) {
-  const DisplayPtr display = Connect(display_name);
+  const test_support::XConnection display = test_support::ConnectToDisplay(display_name);
   int per_keycode = 0;
   KeySym* keysyms = XGetKeyboardMapping(display.get(), KeyCode(keycode), 1, &per_keycode);
   const unsigned long first = per_keycode > 0 ? keysyms[0] : NoSymbol;
@@ -55,7 +43,7 @@ unsigned long FirstKeysym(const std::string& display_name, unsigned keycode) {
 }
 
 void Unbind(const std::string& display_name, unsigned keycode) {
-  Set(Connect(display_name).get(), keycode, NoSymbol);
+  Set(test_support::ConnectToDisplay(display_name).get(), keycode, NoSymbol);
 }
 
 }  // namespace keyboard_test

@@ -4,26 +4,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <memory>
 #include <stdexcept>
+
+#include "tests/support/x_connection.h"
 
 extern char** environ;
 
 namespace test_support {
-namespace {
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-DisplayPtr Connect(const std::string& display_name) {
-  DisplayPtr display(XOpenDisplay(display_name.c_str()));
-  if (!display) throw std::runtime_error("cannot connect to display " + display_name);
-  return display;
-}
-
-}  // namespace
 
 void SetXkbLayouts(const std::string& display_name, const std::string& layouts,
                    const std::string& variants) {
@@ -44,7 +31,7 @@ void SetXkbLayouts(const std::string& display_name, const std::string& layouts,
 }
 
 void LockXkbGroup(const std::string& display_name, unsigned group) {
-  const DisplayPtr display = Connect(display_name);
+  const XConnection display = ConnectToDisplay(display_name);
   if (!XkbLockGroup(display.get(), XkbUseCoreKbd, group)) {
     throw std::runtime_error("XkbLockGroup failed");
   }
@@ -52,7 +39,7 @@ void LockXkbGroup(const std::string& display_name, unsigned group) {
 }
 
 void SetCapsLock(const std::string& display_name, bool on) {
-  const DisplayPtr display = Connect(display_name);
+  const XConnection display = ConnectToDisplay(display_name);
   if (!XkbLockModifiers(display.get(), XkbUseCoreKbd, LockMask, on ? LockMask : 0)) {
     throw std::runtime_error("XkbLockModifiers failed");
   }
@@ -60,7 +47,7 @@ void SetCapsLock(const std::string& display_name, bool on) {
 }
 
 bool CapsLockOn(const std::string& display_name) {
-  const DisplayPtr display = Connect(display_name);
+  const XConnection display = ConnectToDisplay(display_name);
   XkbStateRec state{};
   XkbGetState(display.get(), XkbUseCoreKbd, &state);
   return (state.locked_mods & LockMask) != 0;
