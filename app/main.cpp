@@ -9,6 +9,9 @@
 #include "umain/umain.h"
 
 int main() {
+  // Declared first so that the key services outlive the application object:
+  // the widgetset goes before the connection typing used.
+  keyboard::KeyServiceOwner keys(keyboard::CreateKeyService);
   TApplication application(lcl::CreateWidgetset());
   try {
     application.Initialize();
@@ -24,7 +27,6 @@ int main() {
   // watcher, silently. Made now, the failure is shown at start-up in the
   // usual error box, and the user can still go on or end the program; every
   // later use then tries again.
-  keyboard::KeyServiceOwner keys(keyboard::CreateKeyService);
   try {
     keys.Service();
   } catch (const std::exception& error) {
