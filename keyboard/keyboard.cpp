@@ -123,3 +123,11 @@ void SendText(std::string utf8) {
   TextTyper typer;
   keyboard::ForEachCodePoint(utf8, [&](char32_t character) { typer.Type(character); });
 }
+
+std::string KeyServiceNotice() {
+  try {
+    return PlatformKeyService().Notice();
+  } catch (...) {
+    return {};  // shown at start-up already
+  }
+}

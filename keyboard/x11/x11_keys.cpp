@@ -110,13 +110,3 @@ void X11Keys::Flush() {
 }
 
 }  // namespace keyboard::x11
-
-namespace keyboard {
-
-KeyService& PlatformKeyService() {
-  // Made on first use; if that throws, the next call tries again.
-  static x11::X11Keys keys;
-  return keys;
-}
-
-}  // namespace keyboard
