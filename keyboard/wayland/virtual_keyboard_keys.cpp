@@ -73,6 +73,11 @@ int16_t VirtualKeyboardKeys::GetKeyState(uint8_t /*virtual_key*/) {
   return 0;  // the keymap has no Caps Lock, and the keyboard is ours alone
 }
 
+void VirtualKeyboardKeys::BeginText() {
+  const std::lock_guard lock(mutex_);
+  UploadKeymap();
+}
+
 int16_t VirtualKeyboardKeys::VkKeyScanEx(char32_t character) {
   switch (character) {
     case U'\r':

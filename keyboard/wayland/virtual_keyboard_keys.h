@@ -6,7 +6,10 @@
 // One virtual keyboard lives as long as the service: the seat tells its
 // clients of a new keyboard late, and the first key of a keyboard made for
 // a text is lost about every other time. The keymap grows as texts need
-// characters it lacks and goes to the compositor before their first key.
+// characters it lacks and goes to the compositor before their first key. It
+// goes again at the start of every text: the compositor may have put the
+// layout the user set for the seat on every keyboard, ours included (sway
+// does so at every change of its input configuration), and tells no client.
 //
 // Answers in the Windows virtual-key code space like the other backends
 // (see x11/x11_keys.h for why): Return, Tab, Backspace, Escape and Shift
@@ -31,6 +34,7 @@ class VirtualKeyboardKeys final : public KeyService {
   static std::unique_ptr<VirtualKeyboardKeys> Connect();
 
   int16_t GetKeyState(uint8_t virtual_key) override;
+  void BeginText() override;
   int16_t VkKeyScanEx(char32_t character) override;
   std::vector<uint8_t> AltGrKeys() override;
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
