@@ -45,28 +45,28 @@ int16_t Mapping(KeyPlace place) {
 }  // namespace
 
 std::unique_ptr<VirtualKeyboardKeys> VirtualKeyboardKeys::Connect() {
-  std::optional<VirtualKeyboardClient> client = VirtualKeyboardClient::Connect();
+  std::unique_ptr<VirtualKeyboardClient> client = VirtualKeyboardClient::Connect();
   if (!client) return nullptr;
-  return std::unique_ptr<VirtualKeyboardKeys>(new VirtualKeyboardKeys(std::move(*client)));
+  return std::unique_ptr<VirtualKeyboardKeys>(new VirtualKeyboardKeys(std::move(client)));
 }
 
-VirtualKeyboardKeys::VirtualKeyboardKeys(VirtualKeyboardClient client)
+VirtualKeyboardKeys::VirtualKeyboardKeys(std::unique_ptr<VirtualKeyboardClient> client)
     : client_(std::move(client)) {
   const std::lock_guard lock(mutex_);
   UploadKeymap();
-  client_.Flush();
+  client_->Flush();
   std::this_thread::sleep_for(kKeyboardSettle);
 }
 
 void VirtualKeyboardKeys::UploadKeymap() {
-  client_.Keymap(keymap_.Text());
+  client_->Keymap(keymap_.Text());
 }
 
 void VirtualKeyboardKeys::SendKey(uint32_t code, bool press) {
-  client_.Key(code, press);
+  client_->Key(code, press);
   // The compositor passes on the modifier state the client says it holds,
   // not the one its keys would make.
-  if (code == kShiftCode) client_.Modifiers(press ? kShiftMask : 0);
+  if (code == kShiftCode) client_->Modifiers(press ? kShiftMask : 0);
 }
 
 int16_t VirtualKeyboardKeys::GetKeyState(uint8_t /*virtual_key*/) {
@@ -75,7 +75,7 @@ int16_t VirtualKeyboardKeys::GetKeyState(uint8_t /*virtual_key*/) {
 
 void VirtualKeyboardKeys::BeginText() {
   const std::lock_guard lock(mutex_);
-  UploadKeymap();
+  if (client_->KeymapAnnounced()) UploadKeymap();
 }
 
 int16_t VirtualKeyboardKeys::VkKeyScanEx(char32_t character) {
@@ -127,7 +127,7 @@ char32_t VirtualKeyboardKeys::ByteToCharacter(uint8_t byte) {
 
 void VirtualKeyboardKeys::Flush() {
   const std::lock_guard lock(mutex_);
-  client_.Flush();
+  client_->Flush();
 }
 
 }  // namespace keyboard::wayland

@@ -7,9 +7,10 @@
 // clients of a new keyboard late, and the first key of a keyboard made for
 // a text is lost about every other time. The keymap grows as texts need
 // characters it lacks and goes to the compositor before their first key. It
-// goes again at the start of every text: the compositor may have put the
-// layout the user set for the seat on every keyboard, ours included (sway
-// does so at every change of its input configuration), and tells no client.
+// goes again at the start of a text after the compositor announced another
+// keymap: it may have put the layout the user set for the seat on every
+// keyboard, ours included (sway does so at every change of its input
+// configuration).
 //
 // Answers in the Windows virtual-key code space like the other backends
 // (see x11/x11_keys.h for why): Return, Tab, Backspace, Escape and Shift
@@ -44,12 +45,12 @@ class VirtualKeyboardKeys final : public KeyService {
   void Flush() override;
 
  private:
-  explicit VirtualKeyboardKeys(VirtualKeyboardClient client);
+  explicit VirtualKeyboardKeys(std::unique_ptr<VirtualKeyboardClient> client);
   void UploadKeymap();                      // with mutex_ held
   void SendKey(uint32_t code, bool press);  // with mutex_ held
 
   std::mutex mutex_;
-  VirtualKeyboardClient client_;
+  std::unique_ptr<VirtualKeyboardClient> client_;
   OwnKeymap keymap_;
 };
 
