@@ -2,21 +2,23 @@
 
 #include <optional>
 
+#include "keyboard/key_mapping.h"
+#include "keyboard/key_service_owner.h"
 #include "keyboard/utf8.h"
 
 using keyboard::KeyService;
-using keyboard::PlatformKeyService;
+using keyboard::ServiceInUse;
 
 void PressKey(uint8_t virtual_key) {
-  PlatformKeyService().KeybdEvent(virtual_key, 0, 0, 0);
+  ServiceInUse().KeybdEvent(virtual_key, 0, 0, 0);
 }
 
 void ReleaseKey(uint8_t virtual_key) {
-  PlatformKeyService().KeybdEvent(virtual_key, 0, keyboard::kKeyEventKeyUp, 0);
+  ServiceInUse().KeybdEvent(virtual_key, 0, keyboard::kKeyEventKeyUp, 0);
 }
 
 void TapKey(uint8_t virtual_key, uint8_t scan_code) {
-  KeyService& keys = PlatformKeyService();
+  KeyService& keys = ServiceInUse();
   keys.KeybdEvent(virtual_key, scan_code, 0, 0);
   keys.KeybdEvent(virtual_key, scan_code, keyboard::kKeyEventKeyUp, 0);
 }
@@ -29,20 +31,11 @@ bool IsKeyedControl(char32_t character) {
          character == U'\x1b';
 }
 
-// Any other control character would only reach the window as a shortcut
-// (Ctrl+letter) or not at all, so it types nothing.
-bool IsControl(char32_t character) {
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
-constexpr uint8_t kShiftBit = 1;
-constexpr uint8_t kAltGrBits = 6;  // Ctrl+Alt
-
 // Types one text: Caps Lock is off while it runs, each character takes the
 // plainest way that brings it to the window as itself.
 class TextTyper {
  public:
-  TextTyper() : keys_(PlatformKeyService()) {
+  TextTyper() : keys_(ServiceInUse()) {
     keys_.BeginText();
     // Caps Lock would turn the mapping's lower-case keys into capitals, so it
     // is switched off for the text and switched on again afterwards.
@@ -61,17 +54,17 @@ class TextTyper {
       TypeControl(character);
       return;
     }
-    if (IsControl(character)) return;
-    const auto mapping = static_cast<uint16_t>(keys_.VkKeyScanEx(character));
-    const uint8_t shift_state = mapping >> 8;
-    const uint8_t virtual_key = mapping & 0xFF;
-    if (shift_state == 0xFF || virtual_key == 0xFF) {
+    // Any other control character would only reach the window as a
+    // shortcut (Ctrl+letter) or not at all, so it types nothing.
+    if (keyboard::IsControlCharacter(character)) return;
+    const keyboard::KeyMapping mapping = Mapping(character);
+    if (mapping.NoKey()) {
       keys_.TypeCharacter(character);  // no key types it
-    } else if ((shift_state & ~kShiftBit) == 0) {
-      TypeKey(virtual_key, (shift_state & kShiftBit) != 0);
-    } else if ((shift_state & ~kShiftBit) == kAltGrBits && !AltGrKeys().empty()) {
+    } else if (mapping.Modifiers() == 0) {
+      TypeKey(mapping.virtual_key, mapping.Shifted());
+    } else if (mapping.Modifiers() == keyboard::kAltGrBits && !AltGrKeys().empty()) {
       for (const uint8_t key : AltGrKeys()) PressKey(key);
-      TypeKey(virtual_key, (shift_state & kShiftBit) != 0);
+      TypeKey(mapping.virtual_key, mapping.Shifted());
       for (auto key = AltGrKeys().rbegin(); key != AltGrKeys().rend(); ++key) ReleaseKey(*key);
     } else {
       // Ctrl alone or Alt alone would make the key a shortcut.
@@ -84,11 +77,13 @@ class TextTyper {
   // asks for it, never Ctrl or Alt (LF maps to Ctrl+Return on Windows and
   // stays a plain Return).
   void TypeControl(char32_t character) {
-    const auto mapping = static_cast<uint16_t>(keys_.VkKeyScanEx(character));
-    const uint8_t shift_state = mapping >> 8;
-    const uint8_t virtual_key = mapping & 0xFF;
-    if (shift_state == 0xFF || virtual_key == 0xFF) return;
-    TypeKey(virtual_key, (shift_state & kShiftBit) != 0);
+    const keyboard::KeyMapping mapping = Mapping(character);
+    if (mapping.NoKey()) return;
+    TypeKey(mapping.virtual_key, mapping.Shifted());
+  }
+
+  keyboard::KeyMapping Mapping(char32_t character) {
+    return keyboard::DecodeKeyMapping(static_cast<uint16_t>(keys_.VkKeyScanEx(character)));
   }
 
   static void TypeKey(uint8_t virtual_key, bool shifted) {
@@ -112,7 +107,7 @@ class TextTyper {
 
 void SendKeys(std::string text) {
   TextTyper typer;
-  KeyService& keys = PlatformKeyService();
+  KeyService& keys = ServiceInUse();
   for (const char byte : text) {
     const char32_t character = keys.ByteToCharacter(static_cast<uint8_t>(byte));
     if (character != 0) typer.Type(character);  // 0: the byte means nothing
@@ -126,8 +121,8 @@ void SendText(std::string utf8) {
 
 std::string KeyServiceNotice() {
   try {
-    return PlatformKeyService().Notice();
+    return keyboard::ServiceInUse().Notice();
   } catch (...) {
-    return {};  // shown at start-up already
+    return {};  // none: the failure was shown at start-up
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,9 @@ class KeyService {
   // keyboard layout that the text's mappings use (on Windows the layout of
   // the thread owning the foreground window; on X11 the active XKB group).
   virtual void BeginText() {}
-  // Maps one character (a Unicode code point) in VkKeyScanExW's format: low
-  // byte the virtual key, high byte the shift state (bit 0 Shift, bit 1 Ctrl,
-  // bit 2 Alt; Ctrl+Alt together is AltGr; higher bits layout-specific); -1
-  // (0xFFFF) when no key produces the character, also when it sits behind a
-  // dead key.
+  // Maps one character (a Unicode code point) in VkKeyScanExW's format
+  // (key_mapping.h); -1 (kNoKey) when no key produces the character, also
+  // when it sits behind a dead key.
   virtual int16_t VkKeyScanEx(char32_t character) = 0;
   // The virtual keys that hold AltGr on that layout, pressed in this order and
   // released in reverse. Empty when the layout has no way to hold AltGr.
@@ -52,8 +51,12 @@ class KeyService {
   virtual std::string Notice() { return {}; }
 };
 
-// The platform's services; defined by the backend linked into the program.
-KeyService& PlatformKeyService();
+// The services this machine types with, as the backend linked into the
+// program chooses them (defined there). Throws Exception when they cannot
+// be had (an X server without XTEST). The program's main owns them through
+// a KeyServiceOwner (key_service_owner.h), which the keystroke routines
+// below use.
+std::unique_ptr<KeyService> CreateKeyService();
 
 }  // namespace keyboard
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "tests/support/key_recorder.h"
 #include "tests/support/xvfb_server.h"
@@ -150,6 +151,7 @@ double UnicodeRate(test_support::KeyRecorder& recorder, const std::vector<std::s
 int main() {
   const test_support::XvfbServer server;
   setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  const keyboard::KeyServiceOwner keys(keyboard::CreateKeyService);
   test_support::KeyRecorder recorder(server.DisplayName());
   const DisplayPtr floor_display(XOpenDisplay(server.DisplayName().c_str()));
   Display* display = floor_display.get();

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "keyboard/fake/us_layout.h"
+#include "keyboard/key_mapping.h"
+#include "keyboard/key_service_owner.h"
 #include "keyboard/utf8.h"
 #include "keyboard/windows1252.h"
 
@@ -21,10 +23,6 @@ std::string Hex(unsigned value, int width = 2) {
   if (text.size() < static_cast<size_t>(width)) text.insert(0, width - text.size(), '0');
   return text;
 }
-
-constexpr uint16_t kNoKey = 0xFFFF;
-constexpr uint8_t kShiftBit = 1;
-constexpr uint8_t kAltGrBits = 6;
 
 }  // namespace
 
@@ -151,10 +149,10 @@ std::string FakeKeys::TypedText() const {
       throw std::logic_error("key 0x" + Hex(event.virtual_key) + " pressed as a shortcut");
     }
     const uint8_t state = (shift ? kShiftBit : 0) | (altgr ? kAltGrBits : 0);
-    std::optional<char32_t> character = character_of(uint16_t(state << 8 | event.virtual_key));
+    std::optional<char32_t> character = character_of(EncodeKeyMapping(event.virtual_key, state));
     // Keys that Shift does not change (space, Return, Tab...) type the same.
     if (!character && shift)
-      character = character_of(uint16_t((state & ~kShiftBit) << 8 | event.virtual_key));
+      character = character_of(EncodeKeyMapping(event.virtual_key, state & ~kShiftBit));
     if (!character) {
       throw std::logic_error("key 0x" + Hex(event.virtual_key) + " types nothing in the layout");
     }
@@ -231,8 +229,11 @@ FakeKeys& Keys() {
 
 }  // namespace keyboard::fake
 
-namespace keyboard {
-KeyService& PlatformKeyService() {
-  return fake::Keys();
-}
-}  // namespace keyboard
+namespace keyboard::fake {
+namespace {
+
+// Linking the fake puts it in use for the whole test program.
+const KeyServiceOwner keys_in_use(Keys());
+
+}  // namespace
+}  // namespace keyboard::fake

@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "keyboard/key_mapping.h"
+
 namespace keyboard::fake {
 namespace {
 
-constexpr uint16_t kNoKey = 0xFFFF;
-constexpr uint16_t kShift = 0x0100;
-constexpr uint16_t kCtrl = 0x0200;
+constexpr uint16_t kShift = EncodeKeyMapping(0, kShiftBit);
+constexpr uint16_t kCtrl = EncodeKeyMapping(0, kCtrlBit);
 
 struct Key {
   uint8_t virtual_key;

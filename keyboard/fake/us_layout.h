@@ -7,8 +7,8 @@
 
 namespace keyboard::fake {
 
-// The key mapping of one character: low byte the virtual key, high byte the
-// shift state (1 Shift, 2 Ctrl); 0xFFFF when the layout has no key for it.
+// The key mapping of one character (key_mapping.h); kNoKey when the layout
+// has no key for it.
 // Covers printable ASCII, CR (Return), LF (Ctrl+Return, as Windows maps it),
 // Tab, Backspace and Escape.
 uint16_t UsLayoutMapping(char32_t character);

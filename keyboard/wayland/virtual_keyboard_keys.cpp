@@ -2,14 +2,13 @@
 
 #include <thread>
 
+#include "keyboard/key_mapping.h"
 #include "keyboard/windows1252.h"
 
 namespace keyboard::wayland {
 namespace {
 
 constexpr uint8_t kFirstCharacterKey = 0x30;
-constexpr int16_t kShifted = 0x100;
-constexpr int16_t kCtrl = 0x200;
 constexpr uint32_t kShiftMask = 1;  // Shift is the keymap's first modifier
 
 // A client hears of a new keyboard a moment after it appears on the seat:
@@ -39,7 +38,8 @@ std::optional<uint32_t> CodeOf(uint8_t virtual_key) {
 }
 
 int16_t Mapping(KeyPlace place) {
-  return static_cast<int16_t>((place.shifted ? kShifted : 0) | (kFirstCharacterKey + place.key));
+  return static_cast<int16_t>(EncodeKeyMapping(static_cast<uint8_t>(kFirstCharacterKey + place.key),
+                                               place.shifted ? kShiftBit : 0));
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ int16_t VirtualKeyboardKeys::VkKeyScanEx(char32_t character) {
     case U'\r':
       return kVkReturn;
     case U'\n':
-      return kCtrl | kVkReturn;  // as Windows' layouts have it
+      return static_cast<int16_t>(EncodeKeyMapping(kVkReturn, kCtrlBit));  // as on Windows
     case U'\t':
       return kVkTab;
     case U'\b':
@@ -95,7 +95,7 @@ int16_t VirtualKeyboardKeys::VkKeyScanEx(char32_t character) {
   }
   const std::lock_guard lock(mutex_);
   const std::optional<KeyPlace> place = keymap_.Find(character);
-  return place ? Mapping(*place) : int16_t{-1};
+  return place ? Mapping(*place) : static_cast<int16_t>(kNoKey);
 }
 
 std::vector<uint8_t> VirtualKeyboardKeys::AltGrKeys() {

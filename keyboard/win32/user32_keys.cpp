@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 
+#include "keyboard/key_mapping.h"
 #include "keyboard/keyboard.h"
 
 namespace keyboard {
@@ -32,12 +34,12 @@ class User32Keys final : public KeyService {
     if (character > 0xFFFF) return -1;  // a surrogate pair has no key
     const auto mapping =
         static_cast<uint16_t>(::VkKeyScanExW(static_cast<wchar_t>(character), layout_));
-    const uint8_t modifiers = (mapping >> 8) & ~1;
+    const KeyMapping key = DecodeKeyMapping(mapping);
     // Ctrl alone or Alt alone is never pressed for a character: no check.
-    if (mapping == 0xFFFF || (modifiers != 0 && modifiers != 6)) {
+    if (mapping == kNoKey || (key.Modifiers() != 0 && key.Modifiers() != kAltGrBits)) {
       return static_cast<int16_t>(mapping);
     }
-    return Gives(mapping & 0xFF, mapping >> 8, character) ? static_cast<int16_t>(mapping) : -1;
+    return Gives(key, character) ? static_cast<int16_t>(mapping) : -1;
   }
 
   // The mapping's own modifiers. Windows reads left Ctrl with left Alt as
@@ -84,12 +86,13 @@ class User32Keys final : public KeyService {
   }
 
  private:
-  // Whether the key, with Shift (bit 0) and AltGr (bits 1 and 2 together)
-  // held, types exactly `character` with the layout.
-  bool Gives(uint8_t virtual_key, uint8_t shift_state, char32_t character) const {
+  // Whether the key, with Shift and AltGr held as the mapping says, types
+  // exactly `character` with the layout.
+  bool Gives(const KeyMapping& key, char32_t character) const {
+    const uint8_t virtual_key = key.virtual_key;
     std::array<BYTE, 256> state{};
-    if ((shift_state & 1) != 0) state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
-    if ((shift_state & 6) == 6) {
+    if (key.Shifted()) state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+    if (key.Modifiers() == kAltGrBits) {
       state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_LMENU] = 0x80;
     }
     const UINT scan_code = MapVirtualKeyExW(virtual_key, MAPVK_VK_TO_VSC, layout_);
@@ -115,9 +118,8 @@ class User32Keys final : public KeyService {
 
 }  // namespace
 
-KeyService& PlatformKeyService() {
-  static User32Keys keys;
-  return keys;
+std::unique_ptr<KeyService> CreateKeyService() {
+  return std::make_unique<User32Keys>();
 }
 
 }  // namespace keyboard

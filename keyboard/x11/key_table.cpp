@@ -5,12 +5,11 @@
 
 #include <map>
 
+#include "keyboard/key_mapping.h"
 #include "keyboard/keyboard.h"
 
 namespace keyboard::x11 {
 namespace {
-
-constexpr uint16_t kNoKey = 0xFFFF;
 
 // Virtual keys whose Windows code the portable routines rely on (Shift, Caps
 // Lock, right Alt for AltGr) or that a reader of a key trace expects
@@ -71,7 +70,7 @@ char32_t KeysymCharacter(unsigned long keysym) {
   if (IsKeypad(keysym)) return 0;
   const char32_t character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
   // Return, Tab, Delete... are keys, not characters.
-  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) return 0;
+  if (IsControlCharacter(character)) return 0;
   return character;
 }
 
@@ -131,7 +130,7 @@ KeyTable::KeyTable(const std::vector<KeyLevel>& levels) : KeyTable() {
       virtual_keys[level.keycode] = uint8_t(next_code);
       keycodes_[next_code] = uint8_t(level.keycode);
     }
-    const auto mapping = uint16_t(level.shift_state << 8 | virtual_keys[level.keycode]);
+    const uint16_t mapping = EncodeKeyMapping(virtual_keys[level.keycode], level.shift_state);
     if (character < ascii_.size()) {
       ascii_[character] = mapping;
     } else {

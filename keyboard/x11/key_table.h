@@ -10,14 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "keyboard/key_mapping.h"
+
 namespace keyboard::x11 {
 
-// Shift states as VkKeyScanExW reports them (high byte of a mapping).
+// The shift states an X layout's levels stand for (see key_mapping.h).
 inline constexpr uint8_t kStatePlain = 0;
-inline constexpr uint8_t kStateShift = 1;
-inline constexpr uint8_t kStateCtrl = 2;
-inline constexpr uint8_t kStateAltGr = 6;  // Ctrl+Alt, as Windows reports AltGr
-inline constexpr uint8_t kStateShiftAltGr = 7;
+inline constexpr uint8_t kStateShift = kShiftBit;
+inline constexpr uint8_t kStateCtrl = kCtrlBit;
+inline constexpr uint8_t kStateAltGr = kAltGrBits;
+inline constexpr uint8_t kStateShiftAltGr = kShiftBit | kAltGrBits;
 
 // What one key produces in one shift state.
 struct KeyLevel {

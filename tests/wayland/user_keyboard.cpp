@@ -3,12 +3,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/wayland/virtual_keyboard_keys.h"
 
 namespace {
-
-std::unique_ptr<keyboard::wayland::VirtualKeyboardKeys> keys;
 
 // A person's pace: GTK moves the focus and redraws between two keys.
 void Pause() {
@@ -17,25 +16,14 @@ void Pause() {
 
 }  // namespace
 
-namespace keyboard {
-
-KeyService& PlatformKeyService() {
-  if (!keys) throw std::runtime_error("no user keyboard");
-  return *keys;
-}
-
-}  // namespace keyboard
-
 namespace wayland_test {
 
-UserKeyboard::UserKeyboard() {
-  keys = keyboard::wayland::VirtualKeyboardKeys::Connect();
-  if (!keys) throw std::runtime_error("the compositor offers no virtual keyboard");
+UserKeyboard::UserKeyboard() : keys_(keyboard::wayland::VirtualKeyboardKeys::Connect()) {
+  if (!keys_) throw std::runtime_error("the compositor offers no virtual keyboard");
+  owner_ = std::make_unique<keyboard::KeyServiceOwner>(*keys_);
 }
 
-UserKeyboard::~UserKeyboard() {
-  keys.reset();
-}
+UserKeyboard::~UserKeyboard() = default;
 
 void UserKeyboard::Tab(int times) {
   for (int i = 0; i < times; ++i) {
@@ -48,7 +36,7 @@ void UserKeyboard::ShiftTab() {
   PressKey(keyboard::kVkShift);
   TapKey(keyboard::kVkTab, 0);
   ReleaseKey(keyboard::kVkShift);
-  keyboard::PlatformKeyService().Flush();
+  keys_->Flush();
   Pause();
 }
 

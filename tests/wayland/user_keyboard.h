@@ -7,6 +7,13 @@
 #include <memory>
 #include <string>
 
+namespace keyboard {
+class KeyServiceOwner;
+namespace wayland {
+class VirtualKeyboardKeys;
+}
+}  // namespace keyboard
+
 namespace wayland_test {
 
 class UserKeyboard {
@@ -20,6 +27,10 @@ class UserKeyboard {
   void ShiftTab();
   void Return();
   void Type(const std::string& utf8);
+
+ private:
+  std::unique_ptr<keyboard::wayland::VirtualKeyboardKeys> keys_;
+  std::unique_ptr<keyboard::KeyServiceOwner> owner_;  // puts keys_ in use
 };
 
 }  // namespace wayland_test

@@ -3,10 +3,8 @@
 
 namespace keyboard {
 
-KeyService& PlatformKeyService() {
-  // Made on first use; if that throws, the next call tries again.
-  static x11::X11Keys keys;
-  return keys;
+std::unique_ptr<KeyService> CreateKeyService() {
+  return std::make_unique<x11::X11Keys>();
 }
 
 }  // namespace keyboard
