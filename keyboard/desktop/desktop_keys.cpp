@@ -9,9 +9,8 @@
 namespace keyboard::desktop {
 namespace {
 
-constexpr char kWhy[] =
-    "рабочий стол Wayland не даёт программам вводить текст в свои окна (нет ни "
-    "виртуальной клавиатуры, ни портала удалённого рабочего стола)";
+// Short: the status line has room for about seventy characters.
+constexpr char kWhy[] = "Wayland без виртуальной клавиатуры";
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -32,10 +31,10 @@ std::unique_ptr<KeyService> CreateDesktopKeyService() {
   }
   if (xtest) {
     return std::make_unique<NoticedKeys>(std::move(xtest),
-                                         std::string("Ввод доходит только до окон X11: ") + kWhy);
+                                         std::string("Ввод только в окна X11: ") + kWhy);
   }
-  return std::make_unique<NoticedKeys>(
-      nullptr, std::string("Ввод текста невозможен: ") + kWhy + ", а X11 нет");
+  return std::make_unique<NoticedKeys>(nullptr,
+                                       std::string("Ввод невозможен: ") + kWhy + ", X11 нет");
 }
 
 }  // namespace keyboard::desktop

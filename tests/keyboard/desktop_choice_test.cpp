@@ -12,10 +12,7 @@ TEST(DesktopChoiceTest, AWaylandDesktopWithNoWayInAndNoXGivesANoticeAndTypesNoth
   unsetenv("DISPLAY");
   const std::unique_ptr<keyboard::KeyService> keys = keyboard::desktop::CreateDesktopKeyService();
   ASSERT_TRUE(keys);
-  EXPECT_EQ(
-      keys->Notice(),
-      "Ввод текста невозможен: рабочий стол Wayland не даёт программам вводить текст в свои "
-      "окна (нет ни виртуальной клавиатуры, ни портала удалённого рабочего стола), а X11 нет");
+  EXPECT_EQ(keys->Notice(), "Ввод невозможен: Wayland без виртуальной клавиатуры, X11 нет");
   EXPECT_EQ(keys->VkKeyScanEx(U'a'), -1);
   EXPECT_EQ(keys->ByteToCharacter(0x80), U'€');
 }
