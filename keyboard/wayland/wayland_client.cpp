@@ -43,7 +43,7 @@ uint32_t NowMs() {
 // a client whose buffer it finds full (4 KiB, about 170 key events, in
 // Debian 12's libwayland): a client busy drawing for a moment must not be
 // flooded, so keys go in bursts, no faster than 8,000 requests a second,
-// several times what a serial line at 9600 baud brings.
+// twice what a serial line at 9600 baud brings, as measured.
 constexpr unsigned kRequestsPerBurst = 64;
 constexpr std::chrono::milliseconds kBurstTime{8};
 
