@@ -19,5 +19,5 @@ function(comwedge_add_program_for_port_folder target folder)
   target_link_libraries(${target}_port_lock PRIVATE serial_core)
   add_executable(${target} ${PROJECT_SOURCE_DIR}/app/main.cpp)
   target_link_libraries(${target} PRIVATE
-    ${target}_device_path ${target}_port_lock umain lcl_gtk keyboard_x11 serial_posix)
+    ${target}_device_path ${target}_port_lock umain lcl_gtk keyboard_desktop serial_posix)
 endfunction()

@@ -118,3 +118,11 @@ void SendText(std::string utf8) {
   TextTyper typer;
   keyboard::ForEachCodePoint(utf8, [&](char32_t character) { typer.Type(character); });
 }
+
+std::string KeyServiceNotice() {
+  try {
+    return keyboard::ServiceInUse().Notice();
+  } catch (...) {
+    return {};  // none: the failure was shown at start-up
+  }
+}

@@ -46,6 +46,9 @@ class KeyService {
   // delivered while a backend that batches events (X11) still sends a text
   // in one go; user32 passes each event on at once and needs nothing here.
   virtual void Flush() {}
+  // What the user should know about typing on this desktop (in the status
+  // line), such as that keys reach only some windows; empty when all is well.
+  virtual std::string Notice() { return {}; }
 };
 
 // The services this machine types with, as the backend linked into the
@@ -68,3 +71,6 @@ void TapKey(uint8_t virtual_key, uint8_t scan_code);
 void SendKeys(std::string text);
 // Types edit-field text (UTF-8), one code point at a time, the same way.
 void SendText(std::string utf8);
+// The key services' notice for the status line; empty when all is well or
+// there are no key services.
+std::string KeyServiceNotice();

@@ -15,7 +15,8 @@ linux=build/rel-bench
 win=build/rel-win
 cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench throughput_bench \
-  idle_bench flood_bench replug_bench soak_bench keyboard_bench discovery_bench serial_idle_bench
+  idle_bench flood_bench replug_bench soak_bench keyboard_bench discovery_bench serial_idle_bench \
+  sway_bench
 cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$win" -j "$jobs" --target comwedge
@@ -50,6 +51,7 @@ run flood "$linux/bench/wedge/flood_bench" "$program" "$ports" "$logs"
 run replug "$linux/bench/wedge/replug_bench" "$program" "$ports" "$logs" 20 30
 run idle-wine bash bench/wine/idle_wine.sh "$win/app/comwedge.exe" 30
 run keyboard "$linux/bench/keyboard/keyboard_bench"
+run sway "$linux/bench/wayland/sway_bench" 100
 run discovery "$linux/bench/discovery/discovery_bench"
 run serial-idle "$linux/bench/serial/serial_idle_bench"
 

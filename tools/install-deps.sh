@@ -10,6 +10,7 @@ packages=(
   libxkbcommon-dev
   wine wine64 clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
+  libwayland-dev wayland-protocols sway wtype chromium
 )
 missing=()
 for p in "${packages[@]}"; do

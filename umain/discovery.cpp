@@ -2,6 +2,7 @@
 // 600 ms poll on the main thread fills the port list when it is done.
 #include <algorithm>
 
+#include "keyboard/keyboard.h"
 #include "serial/port_denied.h"
 #include "umain/denied_notice.h"
 #include "umain/umain.h"
@@ -58,9 +59,11 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
     Timer1->SetEnabled(true);
     return;
   }
-  // Empty, unless devices were refused: that word stays for the rest of the
-  // run, as nothing else writes the status line once the scan is over.
-  Label3->SetText(DeniedNotice(ComThread->Denied()));
+  // Empty, unless devices were refused or typing reaches only some windows:
+  // that word stays for the rest of the run, as nothing else writes the
+  // status line once the scan is over.
+  const std::string denied = DeniedNotice(ComThread->Denied());
+  Label3->SetText(denied.empty() ? KeyServiceNotice() : denied);
   cbxPorts->SetEnabled(false);
   Button1->SetEnabled(false);
   Button2->SetEnabled(false);

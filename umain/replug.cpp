@@ -5,6 +5,7 @@
 // device back. The pause, prefix, postfix and line-end removal are the
 // window's own and stay as they were; a scan cut short ends with its postfix
 // as any other.
+#include "keyboard/keyboard.h"
 #include "umain/umain.h"
 
 void TForm1::ComPortDeviceLost(TObject* /*Sender*/) {
@@ -22,11 +23,11 @@ void TForm1::TimerReconnectTimer(TObject* /*Sender*/) {
     return;
   }
   TimerReconnect->SetEnabled(false);
-  Label3->SetText("");
+  Label3->SetText(KeyServiceNotice());
 }
 
 void TForm1::StopWaitingForDevice() {
   if (!TimerReconnect->Enabled()) return;
   TimerReconnect->SetEnabled(false);
-  Label3->SetText("");
+  Label3->SetText(KeyServiceNotice());
 }

@@ -206,9 +206,20 @@ void FakeKeys::Clear() {
   altgr_questions_ = 0;
   mappings_.clear();
   altgr_keys_ = {kVkRMenu};
+  notice_.clear();
   for (unsigned byte = 0; byte < byte_characters_.size(); ++byte) {
     byte_characters_[byte] = Windows1252Character(static_cast<uint8_t>(byte));
   }
+}
+
+std::string FakeKeys::Notice() {
+  std::lock_guard lock(mutex_);
+  return notice_;
+}
+
+void FakeKeys::SetNotice(std::string notice) {
+  std::lock_guard lock(mutex_);
+  notice_ = std::move(notice);
 }
 
 FakeKeys& Keys() {

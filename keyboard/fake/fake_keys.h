@@ -74,6 +74,8 @@ class FakeKeys final : public KeyService {
   char32_t ByteToCharacter(uint8_t byte) override;
   // Records a Flush as the number of events recorded by then.
   void Flush() override;
+  // What SetNotice said; empty by default.
+  std::string Notice() override;
 
   // Every event so far, in call order.
   std::vector<KeyEvent> Events() const;
@@ -104,7 +106,11 @@ class FakeKeys final : public KeyService {
   // Makes ByteToCharacter(byte) answer `character` until the next Clear().
   void SetByteCharacter(uint8_t byte, char32_t character);
 
-  // Back to the start: no events, no lookups, Caps Lock off, default layout.
+  // Makes Notice() answer `notice` until the next Clear().
+  void SetNotice(std::string notice);
+
+  // Back to the start: no events, no lookups, Caps Lock off, default layout,
+  // no notice.
   void Clear();
 
  private:
@@ -120,6 +126,7 @@ class FakeKeys final : public KeyService {
   bool caps_lock_ = false;
   int texts_begun_ = 0;
   int altgr_questions_ = 0;
+  std::string notice_;
 };
 
 // The one instance that the keystroke routines type with in a test program.

@@ -3,8 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <memory>
-
 #include "keyboard/windows1252.h"
 #include "keyboard/x11/xkb_keymap.h"
 #include "lcl/sysutils.h"
@@ -112,11 +110,3 @@ void X11Keys::Flush() {
 }
 
 }  // namespace keyboard::x11
-
-namespace keyboard {
-
-std::unique_ptr<KeyService> CreateKeyService() {
-  return std::make_unique<x11::X11Keys>();
-}
-
-}  // namespace keyboard

@@ -57,6 +57,21 @@ TEST_F(DiscoveryTest, ListsThePortsThatOpenFirstSelected) {
   EXPECT_FALSE(Form1->Timer1->Enabled());
 }
 
+// Where typing reaches only some windows (a Wayland desktop without a way
+// in), the status line says so once the scan is over, and keeps it.
+TEST_F(DiscoveryTest, KeyServiceNoticeFillsTheStatusLineOnceTheScanIsOver) {
+  const std::string notice = "Ввод доходит только до окон X11: причина";
+  keyboard::fake::Keys().SetNotice(notice);
+  CreateWindow();
+  EXPECT_EQ(PortListText(widgetset_), ",COM1,COM3");
+  EXPECT_EQ(Form1->Label3->Text(), "");
+  Advance(600);
+  EXPECT_EQ(Form1->Label3->Text(), notice);
+  Advance(5000);
+  EXPECT_EQ(Form1->Label3->Text(), notice);
+  ClearKeys();
+}
+
 TEST_F(DiscoveryTest, PortHeldByAnotherProgramIsNotListed) {
   TComPort other(nullptr);
   other.SetPort("COM3");

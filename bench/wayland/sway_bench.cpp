@@ -1,0 +1,207 @@
+// The program on a headless sway, typing into a GTK entry (Wayland backend)
+// through the compositor's virtual keyboard:
+//   - scan latency: 13 digits and CR written to COM1 (pause 10 ms, empty
+//     prefix and postfix) until the entry reports the whole line, against
+//     wtype typing the same line (from its start: it makes a keyboard of its
+//     own for every text), taking turns scan by scan;
+//   - key events per second of the virtual keyboard: 600 scanner-sized
+//     chunks through SendKeys from this process, until the entry has them.
+//
+//   sway_bench [scans]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/wedge/stats.h"
+#include "keyboard/keyboard.h"
+#include "tests/serial/pty_folder.h"
+#include "tests/wayland/sway_compositor.h"
+#include "tests/wayland/user_keyboard.h"
+#include "tools/demo/child_process.h"
+#include "tools/demo/folder_link.h"
+#include "tools/demo/port_watch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr char kCaption[] = "Режим клавиатуры COM сканера";
+constexpr char kEntryTitle[] = "bench-entry";
+constexpr char kScan[] = "4006381333931";
+
+void SetEnvironment(const std::vector<std::string>& variables) {
+  for (const std::string& variable : variables) {
+    const size_t equals = variable.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(variable.c_str());
+    } else {
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+  }
+}
+
+// The GTK entry, its lines read from a pipe the moment they come.
+class Entry {
+ public:
+  Entry() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(fds[1], STDOUT_FILENO);
+      execl(GTK_ENTRY_LINES, GTK_ENTRY_LINES, kEntryTitle, nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Entry() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(fd_);
+  }
+  // The next line the entry reports, without "typed:"; nothing after `limit`.
+  std::optional<std::string> NextLine(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      const size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        if (line.starts_with("typed:")) return line.substr(6);
+        continue;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd input{fd_, POLLIN, 0};
+      if (poll(&input, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+double Ms(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int scans = argc > 1 ? std::atoi(argv[1]) : 100;
+  wayland_test::SwayCompositor sway;
+  SetEnvironment(sway.ClientEnvironment());
+  serial_test::PtyFolder ports({"ttyACM0"}, /*hold_ports=*/false);
+  demo::FolderLink link(COMWEDGE_SWAY_BENCH_PORT_FOLDER, ports.path());
+  const std::string com1 = std::string(COMWEDGE_SWAY_BENCH_PORT_FOLDER) + "/ttyACM0";
+  demo::DeviceActivity activity(com1);
+  Entry entry;
+  demo::ChildProcess program({COMWEDGE_SWAY_BENCH_PROGRAM}, {}, sway.Folder() + "/comwedge.log");
+  if (!sway.WaitForWindow(kCaption, 20s) || !sway.WaitForWindow(kEntryTitle, 20s) ||
+      !activity.WaitForOpenedThenQuiet(1500ms, 30s)) {
+    std::fprintf(stderr, "the program or the entry did not start\n");
+    return 1;
+  }
+  wayland_test::UserKeyboard user;
+  sway.Focus(kCaption);
+  std::this_thread::sleep_for(300ms);
+  user.Tab(2);  // the pause
+  user.Type("10");
+  user.Tab(3);  // "Открыть"
+  user.Return();
+  std::this_thread::sleep_for(1s);
+  if (!demo::ProcessHasOpen(program.Pid(), com1)) {
+    std::fprintf(stderr, "the port did not open\n");
+    return 1;
+  }
+  sway.Focus(kEntryTitle);
+  std::this_thread::sleep_for(300ms);
+
+  std::vector<double> comwedge_ms, wtype_ms;
+  int wrong_comwedge = 0, wrong_wtype = 0;
+  std::mt19937 random(18);
+  std::uniform_int_distribution<int> gap_ms(20, 60);
+  for (int scan = 0; scan < scans; ++scan) {
+    auto start = Clock::now();
+    ports["ttyACM0"].Write(std::string(kScan) + "\r");
+    std::optional<std::string> line = entry.NextLine(5s);
+    if (line && *line == kScan) {
+      comwedge_ms.push_back(Ms(Clock::now() - start));
+    } else {
+      ++wrong_comwedge;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
+
+    start = Clock::now();
+    {
+      demo::ChildProcess wtype({"/usr/bin/wtype", kScan, "-k", "Return", "-s", "200"}, {},
+                               sway.Folder() + "/wtype.log");
+      line = entry.NextLine(2s);
+      wtype.WaitForExit(2s);
+    }
+    if (line && *line == kScan) {
+      wtype_ms.push_back(Ms(Clock::now() - start));
+    } else {
+      if (++wrong_wtype == 1) {
+        std::fprintf(stderr, "wtype: \"%s\" %s\n", line.value_or("(none)").c_str(),
+                     wayland_test::ReadWholeFile(sway.Folder() + "/wtype.log").c_str());
+      }
+      if (!line) {
+        user.Return();  // its Return was lost: the entry is emptied
+        line = entry.NextLine(1s);
+        if (wrong_wtype == 1)
+          std::fprintf(stderr, "wtype left: \"%s\"\n", line.value_or("(none)").c_str());
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
+  }
+  std::printf("scan latency, %d scans of 13 digits and CR into a GTK entry on sway\n", scans);
+  std::printf("  comwedge: p50 %.2f ms, p99 %.2f ms (%d not exact)\n",
+              bench::Percentile(comwedge_ms, 50), bench::Percentile(comwedge_ms, 99),
+              wrong_comwedge);
+  std::printf("  wtype:    p50 %.2f ms, p99 %.2f ms (%d lost a key or its line)\n",
+              bench::Percentile(wtype_ms, 50), bench::Percentile(wtype_ms, 99), wrong_wtype);
+  if (!wtype_ms.empty()) {
+    std::printf("  comwedge p50 / wtype p50: %.2fx\n",
+                bench::Percentile(comwedge_ms, 50) / bench::Percentile(wtype_ms, 50));
+  }
+
+  // Key events per second: SendKeys from this process's own virtual keyboard.
+  constexpr int kChunks = 600;
+  const auto start = Clock::now();
+  for (int chunk = 0; chunk < kChunks; ++chunk) SendKeys(std::string(kScan) + "\r");
+  int exact = 0;
+  for (int chunk = 0; chunk < kChunks; ++chunk) {
+    std::optional<std::string> line = entry.NextLine(10s);
+    if (!line) break;
+    if (*line == kScan) ++exact;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const int events = kChunks * 14 * 2;
+  std::printf(
+      "key events: %d chunks of 13 digits and CR through SendKeys, %d exact: %.0f events/s\n",
+      kChunks, exact, events / seconds);
+  return 0;
+}

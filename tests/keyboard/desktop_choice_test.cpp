@@ -1,0 +1,20 @@
+// The key services chosen on a desktop where no way in answers: the program
+// starts anyway, types nothing and says why.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "keyboard/desktop/desktop_keys.h"
+
+namespace {
+
+TEST(DesktopChoiceTest, AWaylandDesktopWithNoWayInAndNoXGivesANoticeAndTypesNothing) {
+  setenv("WAYLAND_DISPLAY", "comwedge-no-such-compositor", 1);
+  unsetenv("DISPLAY");
+  const std::unique_ptr<keyboard::KeyService> keys = keyboard::desktop::CreateDesktopKeyService();
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->Notice(), "Ввод невозможен: Wayland без виртуальной клавиатуры, X11 нет");
+  EXPECT_EQ(keys->VkKeyScanEx(U'a'), -1);
+  EXPECT_EQ(keys->ByteToCharacter(0x80), U'€');
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// A headless sway for the Wayland typing tests, started and ended by the
+// test like the Xvfb servers of the X11 ones. sway refuses to run as root,
+// so it runs as nobody in a private folder (its runtime folder, its
+// configuration); clients may run as root: they connect to its socket.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tools/demo/child_process.h"
+
+namespace wayland_test {
+
+class SwayCompositor {
+ public:
+  SwayCompositor();
+  ~SwayCompositor();
+  SwayCompositor(const SwayCompositor&) = delete;
+  SwayCompositor& operator=(const SwayCompositor&) = delete;
+
+  // What a client needs to find it: "NAME=value" entries, with DISPLAY
+  // removed, so that nothing can reach an X server instead.
+  std::vector<std::string> ClientEnvironment() const;
+  // Runs swaymsg with `arguments`; its output. Throws when it fails.
+  std::string Message(const std::vector<std::string>& arguments) const;
+  // Waits until a window with this title exists; false after `limit`.
+  bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const;
+  // Gives the window with this title the focus.
+  void Focus(const std::string& title) const;
+  // The seat's keyboard layouts ("us", "ru,us"), as a user sets them.
+  void SetLayouts(const std::string& layouts) const;
+  // The folder for logs and other files of the test (readable by nobody).
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  std::string runtime_;
+  std::string ipc_socket_;
+  demo::ChildProcess sway_;
+};
+
+// The text of a file, empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace wayland_test

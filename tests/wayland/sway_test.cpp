@@ -1,0 +1,207 @@
+// The program on sway, a wlroots compositor: its window on Wayland with no X
+// display, driven by keyboard only, and its scans typed through the virtual
+// keyboard into a GTK entry and into Chromium, on the seat layouts users
+// have. One compositor, one program and one of each client serve every case,
+// in order.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "tests/keyboard/layout_payloads.h"
+#include "tests/serial/pty_folder.h"
+#include "tests/wayland/line_reader.h"
+#include "tests/wayland/sway_compositor.h"
+#include "tests/wayland/user_keyboard.h"
+#include "tools/demo/child_process.h"
+#include "tools/demo/folder_link.h"
+#include "tools/demo/port_watch.h"
+
+namespace wayland_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr char kCaption[] = "Режим клавиатуры COM сканера";
+constexpr char kPrefix[] = "Скан: ";
+constexpr char kEntryTitle[] = "gtk-entry";
+constexpr char kChromiumTitle[] = "chromium-entry";
+const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
+
+// Percent-decoding of what the page logs (encodeURIComponent).
+std::string Decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string FreshLog(const std::string& name) {
+  const std::string path = kOutput + "/" + name;
+  fs::remove(path);
+  return path;
+}
+
+// Everything the cases share, made before the first and ended after the
+// last: the program ends first, then the clients, the ports and sway.
+class Desktop {
+ public:
+  Desktop()
+      : ports_({"ttyACM0"}, /*hold_ports=*/false),
+        link_(COMWEDGE_WAYLAND_PORT_FOLDER, ports_.path()),
+        com1_(std::string(COMWEDGE_WAYLAND_PORT_FOLDER) + "/ttyACM0"),
+        com1_activity_(com1_),
+        entry_({GTK_ENTRY_LINES, kEntryTitle}, sway_.ClientEnvironment(),
+               FreshLog("gtk-entry.log")),
+        chromium_({"/usr/bin/setsid", "/usr/bin/chromium", "--ozone-platform=wayland",
+                   "--user-data-dir=" + sway_.Folder() + "/chromium", "--no-first-run",
+                   "--no-default-browser-check", "--disable-gpu", "--no-sandbox",
+                   "--password-store=basic", "--enable-logging=stderr", "--v=0",
+                   std::string("file://") + CHROMIUM_ENTRY_PAGE},
+                  sway_.ClientEnvironment(), FreshLog("chromium.log")),
+        program_({COMWEDGE_WAYLAND_PROGRAM}, sway_.ClientEnvironment(), FreshLog("comwedge.log")),
+        entry_lines_(kOutput + "/gtk-entry.log"),
+        chromium_lines_(kOutput + "/chromium.log") {
+    for (const std::string& variable : sway_.ClientEnvironment()) {
+      const size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
+    }
+    user_ = std::make_unique<UserKeyboard>();
+  }
+  ~Desktop() {
+    user_.reset();
+    kill(-chromium_.Pid(), SIGKILL);  // its helpers too
+  }
+
+  SwayCompositor& Sway() { return sway_; }
+  UserKeyboard& User() { return *user_; }
+  serial_test::FakeLine& Com1() { return ports_["ttyACM0"]; }
+  const std::string& Com1Device() const { return com1_; }
+  demo::DeviceActivity& Com1Activity() { return com1_activity_; }
+  demo::ChildProcess& Program() { return program_; }
+  LineReader& EntryLines() { return entry_lines_; }
+  LineReader& ChromiumLines() { return chromium_lines_; }
+
+ private:
+  SwayCompositor sway_;
+  serial_test::PtyFolder ports_;
+  demo::FolderLink link_;
+  std::string com1_;
+  demo::DeviceActivity com1_activity_;
+  demo::ChildProcess entry_;
+  demo::ChildProcess chromium_;
+  demo::ChildProcess program_;
+  LineReader entry_lines_;
+  LineReader chromium_lines_;
+  std::unique_ptr<UserKeyboard> user_;
+};
+
+class SwayTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { desktop_ = std::make_unique<Desktop>(); }
+  static void TearDownTestSuite() { desktop_.reset(); }
+
+  static bool WaitForPort(bool held) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()) == held) {
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  static std::unique_ptr<Desktop> desktop_;
+};
+std::unique_ptr<Desktop> SwayTest::desktop_;
+
+// The focus starts in the prefix field (the first control enabled when the
+// window is shown, kept there across the port scan). The Tab order is ports,
+// "Закрыть", "Открыть", prefix, postfix, pause, "убрать CRLF"; disabled
+// controls are skipped. Buttons are pressed with Return: on sway GTK's
+// buttons ignore Space (wtype's too).
+TEST_F(SwayTest, WindowRunsOnWaylandAndOpensThePortByKeyboardOnly) {
+  SwayCompositor& sway = desktop_->Sway();
+  ASSERT_TRUE(sway.WaitForWindow(kCaption, 20s));
+  // sway gives the focus to every new window: the clients must be there
+  // before the user starts typing into the program's window.
+  ASSERT_TRUE(sway.WaitForWindow(kEntryTitle, 20s));
+  ASSERT_TRUE(sway.WaitForWindow(kChromiumTitle, 30s));
+  // A native Wayland window: the program had no X display to go to.
+  const std::string tree = sway.Message({"-t", "get_tree"});
+  const size_t window = tree.find(std::string("\"name\": \"") + kCaption + "\"");
+  ASSERT_NE(window, std::string::npos);
+  EXPECT_NE(tree.find("\"shell\": \"xdg_shell\"", window), std::string::npos);
+  ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
+      << "the port scan did not open COM1, or did not end";
+
+  sway.Focus(kCaption);
+  UserKeyboard& user = desktop_->User();
+  user.Type(kPrefix);
+  user.Tab(2);       // pause (its text selected)
+  user.Type("100");  // short scans: the postfix timer ends each soon
+  user.Tab(3);       // "убрать CRLF", ports, "Открыть"
+  user.Return();
+  EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
+}
+
+// Every payload typed whole into each client on each seat layout: the
+// virtual keyboard's own keymap decides, not the seat's. The first line is
+// the program's first text: its first key must not be lost.
+TEST_F(SwayTest, TypesEveryPayloadExactlyIntoAGtkEntryAndChromiumOnEverySeatLayout) {
+  ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()))
+      << "needs the port the first case opened";
+  SwayCompositor& sway = desktop_->Sway();
+  struct Client {
+    const char* title;
+    LineReader& lines;
+    bool percent_encoded;
+  };
+  const Client clients[] = {{kEntryTitle, desktop_->EntryLines(), false},
+                            {kChromiumTitle, desktop_->ChromiumLines(), true}};
+  for (const char* layouts : {"us", "de", "ru,us"}) {
+    sway.SetLayouts(layouts);
+    for (const Client& client : clients) {
+      sway.Focus(client.title);
+      std::this_thread::sleep_for(300ms);
+      for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
+        SCOPED_TRACE(std::string(layouts) + " " + client.title + " " + payload.name);
+        desktop_->Com1().Write(payload.bytes + "\r");
+        std::optional<std::string> line = client.lines.Next("typed:", 10s);
+        ASSERT_TRUE(line) << "nothing arrived";
+        if (client.percent_encoded) line = Decoded(line->substr(0, line->find('"')));
+        EXPECT_EQ(*line, kPrefix + payload.expected.substr(payload.prefix.size()));
+        std::this_thread::sleep_for(400ms);  // the scan's pause runs out
+      }
+    }
+  }
+}
+
+// From "Открыть", now disabled: Tab goes to the first control, the port
+// list, and on to "Закрыть".
+TEST_F(SwayTest, ClosesThePortByKeyboardOnly) {
+  ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()));
+  desktop_->Sway().Focus(kCaption);
+  std::this_thread::sleep_for(300ms);
+  desktop_->User().Tab(2);
+  desktop_->User().Return();
+  EXPECT_TRUE(WaitForPort(false)) << "the port did not close";
+}
+
+}  // namespace
+}  // namespace wayland_test
