@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,15 @@ class FormPeer : public WidgetPeer {
   void ShowText(const std::string& utf8) override;
   static gboolean OnDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer self);
   static gboolean OnDestroyEvent(GtkWidget* window, GdkEvent* event, gpointer self);
+  static gboolean OnMapEvent(GtkWidget* window, GdkEvent* event, gpointer self);
+  // Moves the window to where the whole of it, `size` with its frame, lies
+  // inside the work area; see FitInWorkArea.
+  void PlaceOnScreen(int width, int height);
 
   TForm& form_;
-  GtkWidget* client_;  // a GtkLayout, owned by the window
+  GtkWidget* client_;            // a GtkLayout, owned by the window
+  std::optional<TRect> placed_;  // where the window was last put
+  bool framed_ = false;          // placed again with the frame's size
 };
 
 class PanelPeer : public WidgetPeer {
