@@ -71,9 +71,17 @@ struct Session {
     std::optional<WedgeWindow> found = WedgeWindow::Find(kCaption);
     checks.Require(found.has_value(), "window found by its caption");
     window = *found;
-    checks.Require(window.ports && window.open && window.close && window.crlf && window.prefix &&
-                       window.status && window.credit,
-                   "every control found");
+    std::string missing;
+    for (const auto& [name, control] : {std::pair{"port list", window.ports},
+                                        {"Открыть", window.open},
+                                        {"Закрыть", window.close},
+                                        {"check box", window.crlf},
+                                        {"prefix", window.prefix},
+                                        {"status line", window.status},
+                                        {"credit", window.credit}}) {
+      if (control == nullptr) missing += std::string(" ") + name;
+    }
+    checks.Require(missing.empty(), "every control found; missing:" + missing);
     // The scan is over when the list or the prefix field changes its state.
     checks.Require(WaitFor([&] { return EnabledOf(window.ports) || !EnabledOf(window.prefix); }),
                    "port scan over");
