@@ -26,24 +26,22 @@ FormPeer::FormPeer(TForm& form)
   }
   gtk_container_add(GTK_CONTAINER(window), client_);
   gtk_widget_show(client_);
-  // The frame is the window manager's and unknown until the window is
-  // mapped: the client area stands for the whole window until then.
-  PlaceOnScreen(form.Bounds.width, form.Bounds.height);
+  // The frame is the window manager's, unknown before the window shows:
+  // the client area stands for the whole window.
+  PlaceOnScreen();
 
-  Connect(Widget(), "map-event", G_CALLBACK(OnMapEvent));
   Connect(Widget(), "delete-event", G_CALLBACK(OnDeleteEvent));
   Connect(Widget(), "destroy-event", G_CALLBACK(OnDestroyEvent));
 }
 
-void FormPeer::PlaceOnScreen(int width, int height) {
-  const TRect designed{form_.Bounds.left, form_.Bounds.top, width, height};
+void FormPeer::PlaceOnScreen() {
+  const TRect& designed = form_.Bounds;
+  const int width = designed.width, height = designed.height;
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(
       gtk_widget_get_display(Widget()), designed.left + width / 2, designed.top + height / 2);
   GdkRectangle work{designed.left, designed.top, width, height};
   if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &work);
   const TRect placed = FitInWorkArea(designed, TRect{work.x, work.y, work.width, work.height});
-  if (placed_ && placed.left == placed_->left && placed.top == placed_->top) return;
-  placed_ = placed;
   // The window's gravity is north-west: the position is that of the
   // frame's top left corner.
   gtk_window_move(Window(), placed.left, placed.top);
@@ -60,18 +58,6 @@ void FormPeer::PutChild(GtkWidget* child, const TRect& bounds) {
 
 void FormPeer::ShowText(const std::string& utf8) {
   gtk_window_set_title(Window(), utf8.c_str());
-}
-
-gboolean FormPeer::OnMapEvent(GtkWidget* window, GdkEvent* /*event*/, gpointer self) {
-  // Placed again once it first shows with its frame; where the user drags
-  // it later is the user's choice.
-  auto* peer = static_cast<FormPeer*>(self);
-  if (peer->framed_) return FALSE;
-  peer->framed_ = true;
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(gtk_widget_get_window(window), &frame);
-  peer->PlaceOnScreen(frame.width, frame.height);
-  return FALSE;
 }
 
 gboolean FormPeer::OnDeleteEvent(GtkWidget* window, GdkEvent* /*event*/, gpointer self) {

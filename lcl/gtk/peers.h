@@ -4,7 +4,6 @@
 
 #include <gtk/gtk.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,15 +61,12 @@ class FormPeer : public WidgetPeer {
   void ShowText(const std::string& utf8) override;
   static gboolean OnDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer self);
   static gboolean OnDestroyEvent(GtkWidget* window, GdkEvent* event, gpointer self);
-  static gboolean OnMapEvent(GtkWidget* window, GdkEvent* event, gpointer self);
-  // Moves the window to where the whole of it, `size` with its frame, lies
-  // inside the work area; see FitInWorkArea.
-  void PlaceOnScreen(int width, int height);
+  // Moves the window to where the whole of its client area lies inside
+  // the work area; see FitInWorkArea.
+  void PlaceOnScreen();
 
   TForm& form_;
-  GtkWidget* client_;            // a GtkLayout, owned by the window
-  std::optional<TRect> placed_;  // where the window was last put
-  bool framed_ = false;          // placed again with the frame's size
+  GtkWidget* client_;  // a GtkLayout, owned by the window
 };
 
 class PanelPeer : public WidgetPeer {
