@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks measure and runs every benchmark under bench/,
 # writing the figures, the latency chart and a description of this machine
-# to bench/results/. Takes about 25 minutes, 10 of them the soak.
+# to bench/results/. Takes about an hour: 10 minutes the soak, half an hour
+# the hundred cold starts under Wine.
 #   SOAK_SECONDS=60 bash tools/bench.sh   # a shorter soak
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench
   sway_bench
 cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win" -j "$jobs" --target comwedge
+cmake --build "$win" -j "$jobs" --target comwedge wedge_driver
 
 program=$linux/bench/wedge/comwedge_bench
 ports=$linux/bench/wedge/ports
@@ -50,6 +51,8 @@ run idle-linux "$linux/bench/wedge/idle_bench" "$program" "$ports" "$logs" 30
 run flood "$linux/bench/wedge/flood_bench" "$program" "$ports" "$logs"
 run replug "$linux/bench/wedge/replug_bench" "$program" "$ports" "$logs" 20 30
 run idle-wine bash bench/wine/idle_wine.sh "$win/app/comwedge.exe" 30
+STARTUP_DRIVER=$win/tests/win/wedge_driver.exe \
+  run startups bash bench/wine/startups.sh "$win/app/comwedge.exe" 100 10
 run keyboard "$linux/bench/keyboard/keyboard_bench"
 run sway "$linux/bench/wayland/sway_bench" 100
 run discovery "$linux/bench/discovery/discovery_bench"

@@ -13,11 +13,7 @@ cmake --build build/win -j "$jobs" --target windows_test_programs
 cmake -S . -B build/linux -G Ninja -DCOMWEDGE_WINDOWS_BUILD="$PWD/build/win"
 cmake --build build/linux -j "$jobs"
 ctest --test-dir build/linux --output-on-failure -j "$jobs" -LE wine
-# Under load, Wine now and then fails a program's start-up itself (a
-# CreateWindowEx refused with "Invalid parameter" before the window exists);
-# a Wine case that fails is run once more, and fails the run if it fails
-# again.
-ctest --test-dir build/linux --output-on-failure -j "$jobs" -L wine --repeat until-pass:2
+ctest --test-dir build/linux --output-on-failure -j "$jobs" -L wine
 
 # The unit and serial tests again, built with AddressSanitizer plus
 # UndefinedBehaviorSanitizer and then with ThreadSanitizer; any report fails

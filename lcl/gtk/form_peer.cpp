@@ -1,6 +1,7 @@
 #include "lcl/gtk/peers.h"
 #include "lcl/gtk/tab_order.h"
 #include "lcl/gtk/text.h"
+#include "lcl/placement.h"
 
 namespace lcl::gtk {
 
@@ -25,10 +26,25 @@ FormPeer::FormPeer(TForm& form)
   }
   gtk_container_add(GTK_CONTAINER(window), client_);
   gtk_widget_show(client_);
-  gtk_window_move(window, form.Bounds.left, form.Bounds.top);
+  // The frame is the window manager's, unknown before the window shows:
+  // the client area stands for the whole window.
+  PlaceOnScreen();
 
   Connect(Widget(), "delete-event", G_CALLBACK(OnDeleteEvent));
   Connect(Widget(), "destroy-event", G_CALLBACK(OnDestroyEvent));
+}
+
+void FormPeer::PlaceOnScreen() {
+  const TRect& designed = form_.Bounds;
+  const int width = designed.width, height = designed.height;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(
+      gtk_widget_get_display(Widget()), designed.left + width / 2, designed.top + height / 2);
+  GdkRectangle work{designed.left, designed.top, width, height};
+  if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &work);
+  const TRect placed = FitInWorkArea(designed, TRect{work.x, work.y, work.width, work.height});
+  // The window's gravity is north-west: the position is that of the
+  // frame's top left corner.
+  gtk_window_move(Window(), placed.left, placed.top);
 }
 
 void FormPeer::Show() {

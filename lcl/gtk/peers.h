@@ -61,6 +61,9 @@ class FormPeer : public WidgetPeer {
   void ShowText(const std::string& utf8) override;
   static gboolean OnDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer self);
   static gboolean OnDestroyEvent(GtkWidget* window, GdkEvent* event, gpointer self);
+  // Moves the window to where the whole of its client area lies inside
+  // the work area; see FitInWorkArea.
+  void PlaceOnScreen();
 
   TForm& form_;
   GtkWidget* client_;  // a GtkLayout, owned by the window

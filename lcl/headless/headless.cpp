@@ -2,6 +2,7 @@
 
 #include "lcl/application.h"
 #include "lcl/forms.h"
+#include "lcl/placement.h"
 
 namespace lcl::headless {
 
@@ -66,7 +67,14 @@ class VirtualTimer : public TimerPeer {
 };
 
 std::unique_ptr<ControlPeer> HeadlessWidgetset::CreatePeer(TControl& control) {
-  return std::make_unique<Peer>(control);
+  auto peer = std::make_unique<Peer>(control);
+  if (control.Kind() == ControlKind::kForm) {
+    const TRect& client = control.Bounds;
+    const TRect designed{client.left, client.top, client.width + frame.left + frame.right,
+                         client.height + frame.top + frame.bottom};
+    peer->SetScreenBounds(FitInWorkArea(designed, work_area));
+  }
+  return peer;
 }
 
 std::unique_ptr<TimerPeer> HeadlessWidgetset::CreateTimer(std::function<void()> on_tick) {

@@ -29,6 +29,9 @@ class Peer : public ControlPeer {
 
   bool Enabled() const { return enabled_; }
   const std::vector<std::string>& Items() const { return items_; }
+  // Forms: the whole window on the screen, frame included.
+  const TRect& ScreenBounds() const { return screen_bounds_; }
+  void SetScreenBounds(const TRect& bounds) { screen_bounds_ = bounds; }
 
   // What a user can do; each is refused (returns false) on a disabled control.
   bool UserClick();
@@ -43,6 +46,12 @@ class Peer : public ControlPeer {
   bool checked_ = false;
   std::vector<std::string> items_;
   int item_index_ = -1;
+  TRect screen_bounds_;
+};
+
+// The edges that the platform puts around a form's client area.
+struct WindowFrame {
+  int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct RecordedBox {
@@ -83,6 +92,10 @@ class HeadlessWidgetset : public Widgetset {
   // Serves hand-offs until `done()` holds or `timeout` of real time passes.
   bool WaitUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // The screen forms open on: its work area, and their frame.
+  TRect work_area{0, 0, 1920, 1080};
+  WindowFrame frame;
 
   // Message boxes shown so far, and answers for those still to come (OK
   // when none is left).

@@ -1,5 +1,6 @@
 #include "lcl/win32/form_peer.h"
 
+#include "lcl/placement.h"
 #include "lcl/win32/unicode.h"
 #include "lcl/win32/window_classes.h"
 
@@ -24,15 +25,30 @@ DWORD StyleOf(const TForm& form) {
   return style;
 }
 
+// The work area of the monitor that holds most of `window` (the nearest
+// one when it is on none).
+TRect WorkAreaFor(const TRect& window) {
+  const RECT rect{window.left, window.top, window.left + window.width, window.top + window.height};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+  }
+  const RECT& work = monitor.rcWork;
+  return TRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
 HWND CreateFormWindow(const TForm& form) {
   const DWORD style = StyleOf(form);
   const TRect& bounds = form.Bounds;
-  // Bounds give the client area; the window is that plus its frame.
+  // Bounds give the client area; the window is that plus its frame, and
+  // its left and top are those of the frame.
   RECT frame{0, 0, bounds.width, bounds.height};
   AdjustWindowRectEx(&frame, style, FALSE, kExStyle);
+  const TRect designed{bounds.left, bounds.top, frame.right - frame.left, frame.bottom - frame.top};
+  const TRect placed = FitInWorkArea(designed, WorkAreaFor(designed));
   return CreateWindowChecked(kExStyle, kFormClass, Utf8ToWide(form.Text()).c_str(), style,
-                             bounds.left, bounds.top, frame.right - frame.left,
-                             frame.bottom - frame.top, nullptr, 0);
+                             placed.left, placed.top, placed.width, placed.height, nullptr, 0);
 }
 
 }  // namespace

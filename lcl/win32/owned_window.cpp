@@ -61,6 +61,9 @@ LRESULT CALLBACK OwnedWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, 
 HWND CreateWindowChecked(DWORD ex_style, const wchar_t* class_name, const wchar_t* text,
                          DWORD style, int x, int y, int width, int height, HWND parent,
                          UINT_PTR id) {
+  // A window procedure that refuses the window sets no error of its own:
+  // without this, the report would name whatever failed last before.
+  SetLastError(ERROR_SUCCESS);
   HWND hwnd = CreateWindowExW(ex_style, class_name, text, style, x, y, width, height, parent,
                               reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) ThrowLastError("CreateWindowEx");

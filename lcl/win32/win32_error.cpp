@@ -11,6 +11,7 @@ namespace lcl::win32 {
 
 void ThrowLastError(const char* what) {
   const DWORD code = GetLastError();
+  if (code == ERROR_SUCCESS) throw Exception(std::string(what) + ": failed without a reason");
   wchar_t buffer[512] = {};
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,

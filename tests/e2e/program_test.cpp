@@ -69,6 +69,36 @@ TEST(ProgramTest, ShowsItsFixedSizeWindowWithItsCaption) {
   EXPECT_EQ(session.Program().WaitForExit(20s), 0);
 }
 
+// The window is wholly on the screen, at its designed place where that fits
+// and moved the least distance otherwise (no window manager: no frame).
+TEST(ProgramTest, OpensWhollyOnScreensOfEverySize) {
+  struct Case {
+    const char* screen;
+    int width, height;
+    int x, y;
+  } const cases[] = {
+      {"1280x1024x24", 1280, 1024, 488, 174},
+      {"1024x768x24", 1024, 768, 1024 - 641, 174},
+      {"800x600x24", 800, 600, 800 - 641, 174},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    demo::SessionSettings settings = Settings();
+    settings.screen = c.screen;
+    demo::Session session(settings);
+    const demo::WindowId window = session.MainWindow();
+    const demo::Geometry geometry = session.Screen().GeometryOf(window);
+    EXPECT_EQ(geometry.x, c.x);
+    EXPECT_EQ(geometry.y, c.y);
+    EXPECT_EQ(geometry.width, 641);
+    EXPECT_EQ(geometry.height, 118);
+    EXPECT_LE(geometry.x + geometry.width, c.width);
+    EXPECT_LE(geometry.y + geometry.height, c.height);
+    session.Screen().AskToClose(window);
+    EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+  }
+}
+
 // A user's whole session: prefix and postfix typed into the window, the
 // port opened with the mouse, a scan typed into another window, the window
 // closed with the port still open.

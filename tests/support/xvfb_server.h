@@ -19,7 +19,8 @@ class XvfbServer {
   // extension out), and waits (10 s at most) until it reports its display,
   // which it does once it accepts connections. Throws std::runtime_error
   // when it fails. `screen` is WIDTHxHEIGHTxDEPTH; the program's window
-  // (641 wide at x 488) needs more than 1024 pixels to be seen whole.
+  // (641 wide at x 488) keeps its designed place only where the screen is
+  // wider than 1128 pixels.
   explicit XvfbServer(const std::vector<std::string>& extra_arguments = {},
                       const std::string& screen = "1024x768x24");
   // Terminates the server and waits for it to end.

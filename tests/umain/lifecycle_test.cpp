@@ -119,5 +119,43 @@ TEST_F(LifecycleTest, FormIsFixedSizeAtItsDesignedPlaceWithTheTabOrder) {
                                              "edtPostfix", "edtDelay", "CheckBox1"}));
 }
 
+// The window, 641 x 118 inside a frame of 3 pixels with a 25-pixel title
+// (647 x 146 in all), on screens of several sizes, some with a panel that
+// the work area leaves out.
+TEST_F(LifecycleTest, WholeWindowOpensInsideTheWorkArea) {
+  struct Case {
+    const char* screen;
+    TRect work_area;
+    int left, top;  // where the frame's top left corner lands
+  } const cases[] = {
+      {"1920 x 1080", {0, 0, 1920, 1080}, 488, 174},
+      {"1920 x 1080, task bar at the bottom", {0, 0, 1920, 1040}, 488, 174},
+      {"1280 x 800", {0, 0, 1280, 800}, 488, 174},
+      {"1024 x 768", {0, 0, 1024, 768}, 377, 174},
+      {"800 x 600", {0, 0, 800, 600}, 153, 174},
+      {"1024 x 768, 32-pixel panel at the top", {0, 32, 1024, 736}, 377, 174},
+      {"1024 x 768, 200-pixel panel at the top", {0, 200, 1024, 568}, 377, 200},
+      {"800 x 600, 64-pixel panel at the left", {64, 0, 736, 600}, 153, 174},
+      {"800 x 600, 200-pixel panel at the left (narrower than the window)",
+       {200, 0, 600, 600},
+       200,
+       174},
+      {"640 x 480", {0, 0, 640, 480}, 0, 174},
+      {"800 x 240, 48-pixel panel at the top", {0, 48, 800, 192}, 153, 94},
+      {"640 x 120 (smaller both ways)", {0, 0, 640, 120}, 0, 0},
+  };
+  widgetset_.frame = {3, 25, 3, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    widgetset_.work_area = c.work_area;
+    // A fresh window is placed on the screen as it is now.
+    TForm1 form(nullptr);
+    form.CreateHandles(widgetset_);
+    EXPECT_EQ(UI(&form).ScreenBounds(), (TRect{c.left, c.top, 647, 146}));
+    // Only the place changes: the designed bounds stay as they are.
+    EXPECT_EQ(form.Bounds, (TRect{488, 174, 641, 118}));
+  }
+}
+
 }  // namespace
 }  // namespace window_test

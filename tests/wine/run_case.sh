@@ -11,6 +11,8 @@
 #            Arguments of the form @path or key=@path are passed with the
 #            path as a Windows path (Z:). A key=@file.bmp that the program
 #            wrote is converted to file.png.
+# XVFB_SCREEN in the environment (Xvfb's WIDTHxHEIGHTxDEPTH, default
+# 1280x800x24) is the size of the case's screen.
 # XKB_LAYOUT in the environment (setxkbmap's -layout, e.g. "ru,us") is the X
 # keymap that every Wine process of the case takes its keyboard layout from.
 set -euo pipefail
@@ -123,7 +125,7 @@ fi
 # keeps its keymap when its last client leaves (no reset).
 mkfifo "$work/display"
 exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 30 -u 3 display_number
 export DISPLAY=:$display_number

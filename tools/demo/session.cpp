@@ -27,7 +27,7 @@ std::vector<std::string> ProgramEnvironment(const std::string& display_name) {
 }
 
 Session::Session(const SessionSettings& settings)
-    : server_(settings.xvfb_arguments, "1280x1024x24"),
+    : server_(settings.xvfb_arguments, settings.screen),
       // The program, another process, would find COM1 held by us.
       ports_({"ttyACM0"}, /*hold_ports=*/false),
       link_(settings.port_folder, ports_.path()),

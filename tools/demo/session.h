@@ -36,6 +36,7 @@ struct SessionSettings {
   std::string port_folder;  // the folder the program was built to look in
   std::string log;          // the program's stdout and stderr go here
   std::vector<std::string> xvfb_arguments;
+  std::string screen = "1280x1024x24";  // Xvfb's WIDTHxHEIGHTxDEPTH
   // Added to the program's environment (ProgramEnvironment), same form.
   std::vector<std::string> environment = {};
 };

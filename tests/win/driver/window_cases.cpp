@@ -1,4 +1,5 @@
 // Cases that work the program's window as a user would.
+#include <algorithm>
 #include <optional>
 
 #include "cases.h"
@@ -70,9 +71,17 @@ struct Session {
     std::optional<WedgeWindow> found = WedgeWindow::Find(kCaption);
     checks.Require(found.has_value(), "window found by its caption");
     window = *found;
-    checks.Require(window.ports && window.open && window.close && window.crlf && window.prefix &&
-                       window.status && window.credit,
-                   "every control found");
+    std::string missing;
+    for (const auto& [name, control] : {std::pair{"port list", window.ports},
+                                        {"Открыть", window.open},
+                                        {"Закрыть", window.close},
+                                        {"check box", window.crlf},
+                                        {"prefix", window.prefix},
+                                        {"status line", window.status},
+                                        {"credit", window.credit}}) {
+      if (control == nullptr) missing += std::string(" ") + name;
+    }
+    checks.Require(missing.empty(), "every control found; missing:" + missing);
     // The scan is over when the list or the prefix field changes its state.
     checks.Require(WaitFor([&] { return EnabledOf(window.ports) || !EnabledOf(window.prefix); }),
                    "port scan over");
@@ -288,11 +297,49 @@ void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks);
 void FullSpeedStream(const CaseArguments& arguments, Checks& checks);
 void CloseRefused(const CaseArguments& arguments, Checks& checks);
 
+// On a screen too small for the designed place the whole window, frame
+// included, lies inside the work area, moved the least distance: against
+// its right edge, or its bottom one; the client area keeps its size.
+void SmallScreen(const CaseArguments& arguments, Checks& checks) {
+  Session session(arguments.program, checks);
+  const WedgeWindow& w = session.window;
+  RECT client{}, outer{};
+  GetClientRect(w.window, &client);
+  GetWindowRect(w.window, &outer);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  checks.Require(GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST), &monitor),
+                 "the window's monitor");
+  const RECT& work = monitor.rcWork;
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + ", " + std::to_string(r.top) + " to " +
+           std::to_string(r.right) + ", " + std::to_string(r.bottom);
+  };
+  checks.Check(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+                   outer.bottom <= work.bottom,
+               "window " + text(outer) + " inside the work area " + text(work));
+  const LONG width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const LONG left = std::min<LONG>(488, work.right - width);
+  const LONG top = std::min<LONG>(174, work.bottom - height);
+  checks.Check(outer.left == left && outer.top == top,
+               "window at " + std::to_string(outer.left) + ", " + std::to_string(outer.top) +
+                   ", expected " + std::to_string(left) + ", " + std::to_string(top));
+  checks.Check(
+      client.right == 641 && client.bottom == 118,
+      "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
+  if (!arguments.screenshot.empty()) {
+    Pump(std::chrono::milliseconds(300));
+    checks.Check(SaveScreenshot(w.window, arguments.screenshot), "screenshot written");
+  }
+  session.CloseWindow(checks);
+}
+
 bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& checks) {
   const struct {
     const char* name;
     void (*run)(const CaseArguments&, Checks&);
   } cases[] = {{"startup", StartUp},
+               {"smallscreen", SmallScreen},
                {"noport", NoPort},
                {"scan", Scan},
                {"busy", BusyPort},

@@ -17,6 +17,11 @@ LRESULT Ask(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return static_cast<LRESULT>(answer);
 }
 
+bool Answers(HWND hwnd) {
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerWithin, &answer) != 0;
+}
+
 std::wstring ClassOf(HWND hwnd) {
   wchar_t name[64] = {};
   GetClassNameW(hwnd, name, 64);
@@ -77,6 +82,12 @@ std::optional<WedgeWindow> WedgeWindow::Find(const std::string& caption) {
   }
   // All controls exist before the window is shown; wait until it is.
   if (!WaitFor([&] { return IsWindowVisible(view.window) != FALSE; })) return std::nullopt;
+  // The window shows just before its thread first waits for messages.
+  // Until then Wine counts a thread that has not looked at its queue for
+  // five seconds (a slow start on a loaded machine) as hung, and every
+  // question to it fails at once; asked now, the controls would read as
+  // empty.
+  if (!WaitFor([&] { return Answers(view.window); })) return std::nullopt;
   std::vector<HWND> edits, labels;
   for (HWND child : Descendants(view.window)) {
     const std::wstring kind = ClassOf(child);
