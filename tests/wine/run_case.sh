@@ -3,6 +3,8 @@
 # Xvfb and runs a Windows test program under Wine in the shared prefix.
 #
 # usage: run_case.sh <prefix> <work dir> <preload library> <ports> <exe> [args...]
+#   <preload library>  LD_PRELOAD of every Wine process; a $LIB in it picks
+#            the library of the process's word size.
 #   <ports>  COM names to map, separated by spaces; "COM3:COM4" maps the two
 #            ends of one null-modem pair, "COM2" one end whose partner stays
 #            unmapped. Every other COM1..COM16 is mapped to nothing, so that
