@@ -5,6 +5,8 @@
 # usage: make_prefix.sh <prefix> <win32|win64>
 set -euo pipefail
 prefix=$1
+source "$(dirname "$0")/word_size.sh"
+[[ $2 == win32 ]] && skip_unless_32bit_runs
 export WINEPREFIX=$prefix WINEARCH=$2 WINEDEBUG=-all
 # No Mono, no Gecko (nothing here needs them, and there is no network), no
 # menu entries on the host.

@@ -13,11 +13,14 @@
 #            Arguments of the form @path or key=@path are passed with the
 #            path as a Windows path (Z:). A key=@file.bmp that the program
 #            wrote is converted to file.png.
+# WINEARCH=win32 in the environment marks a case of the 32-bit prefix.
 # XKB_LAYOUT in the environment (setxkbmap's -layout, e.g. "ru,us") is the X
 # keymap that every Wine process of the case takes its keyboard layout from.
 set -euo pipefail
 prefix=$1 work=$2 preload=$3 ports=$4 exe=$5
 shift 5
+source "$(dirname "$0")/word_size.sh"
+[[ ${WINEARCH:-} == win32 ]] && skip_unless_32bit_runs
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
