@@ -20,7 +20,7 @@ set -euo pipefail
 prefix=$1 work=$2 preload=$3 ports=$4 exe=$5
 shift 5
 source "$(dirname "$0")/word_size.sh"
-[[ ${WINEARCH:-} == win32 ]] && skip_unless_32bit_runs
+if [[ ${WINEARCH:-} == win32 ]]; then skip_unless_32bit_runs; fi
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
