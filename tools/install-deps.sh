@@ -21,6 +21,10 @@ if bash "$(dirname "$0")/runs-32bit.sh"; then
   packages+=(wine32:i386)
 else
   echo "this kernel does not start 32-bit programs: no 32-bit Wine (the 32-bit Wine cases will be skipped)"
+  if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
+    echo "warning: wine32:i386 is installed but cannot start here, and the wine command picks it:" \
+      "no Wine works until it is removed (apt-get remove wine32:i386)" >&2
+  fi
 fi
 missing=()
 for p in "${packages[@]}"; do
