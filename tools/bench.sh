@@ -14,6 +14,7 @@ results=bench/results
 mkdir -p "$results"
 linux=build/rel-bench
 win=build/rel-win
+win32=build/rel-win-i686
 cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench throughput_bench \
   idle_bench flood_bench replug_bench soak_bench keyboard_bench discovery_bench serial_idle_bench \
@@ -21,6 +22,9 @@ cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench
 cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$win" -j "$jobs" --target comwedge wedge_driver
+cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$win32" -j "$jobs" --target comwedge
 
 program=$linux/bench/wedge/comwedge_bench
 ports=$linux/bench/wedge/ports
@@ -40,7 +44,7 @@ run() {  # name command...: prints the figures and keeps them in results/<name>.
   echo "cpu: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores available"
   echo "memory: $(free -m | awk '/^Mem:/ { print $2 " MiB" }')"
   echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "compilers: $(g++ --version | head -1); $(x86_64-w64-mingw32-g++ --version | head -1)"
+  echo "compilers: $(g++ --version | head -1); $(x86_64-w64-mingw32-g++ --version | head -1); $(i686-w64-mingw32-g++ --version | head -1)"
 } >"$results/machine.txt"
 
 run latency "$linux/bench/wedge/latency_bench" "$program" "$ports" "$logs"
@@ -58,18 +62,6 @@ run sway "$linux/bench/wayland/sway_bench" 100
 run discovery "$linux/bench/discovery/discovery_bench"
 run serial-idle "$linux/bench/serial/serial_idle_bench"
 
-footprint() {
-  local stripped
-  stripped=$(mktemp)
-  echo "Footprint (stripped)"
-  strip -o "$stripped" "$linux/app/comwedge"
-  echo "  Linux comwedge: $(stat -c %s "$stripped") bytes"
-  x86_64-w64-mingw32-strip -o "$stripped" "$win/app/comwedge.exe"
-  echo "  comwedge.exe:   $(stat -c %s "$stripped") bytes (goal: under 1048576)"
-  echo "  DLLs comwedge.exe imports: $(x86_64-w64-mingw32-objdump -p "$win/app/comwedge.exe" |
-    sed -n 's/^\tDLL Name: //p' | sort -f | tr '\n' ' ')"
-  rm -f "$stripped"
-}
-run footprint footprint
+run footprint bash bench/footprint.sh "$linux/app/comwedge" "$win/app/comwedge.exe" "$win32/app/comwedge.exe"
 run soak "$linux/bench/soak/soak_bench" "${SOAK_SECONDS:-600}"
 echo "results in $results/"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds both programs for release and writes dist/:
-#   comwedge.exe                  the Windows program, stripped (one file)
+# Builds the programs for release and writes dist/:
+#   comwedge.exe                  the 32-bit Windows program, stripped (one
+#                                 file; runs on every Windows from 7 on)
+#   comwedge-x64.exe              the 64-bit Windows program, stripped
 #   comwedge_<version>_<arch>.deb the Debian package of the Linux program
-#   SHA256SUMS                    the checksums of both
+#   SHA256SUMS                    the checksums of all three
 # The package is checked as the test command checks it (contents, lintian)
 # before it is put there.
 set -euo pipefail
@@ -10,10 +12,14 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
 
-# Windows: the same build the test command makes and tests.
-cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release
-cmake --build build/win -j "$jobs" --target comwedge
+# Windows: the same builds the test command makes and tests.
+source tools/windows-builds.sh
+for windows in "${windows_builds[@]}"; do
+  dir=build/${windows%%:*}
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${windows#*:}.cmake" \
+    -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$dir" -j "$jobs" --target comwedge
+done
 
 # Linux: only the program and what is installed with it (CPack would
 # otherwise build every target of the folder before it installs), with
@@ -27,13 +33,14 @@ cmake --build build/release-linux -j "$jobs" --target comwedge
 
 rm -rf dist build/release-linux/deb
 mkdir -p dist
-x86_64-w64-mingw32-strip -o dist/comwedge.exe build/win/app/comwedge.exe
+i686-w64-mingw32-strip -o dist/comwedge.exe build/win-i686/app/comwedge.exe
+x86_64-w64-mingw32-strip -o dist/comwedge-x64.exe build/win/app/comwedge.exe
 (cd build/release-linux && cpack -B "$PWD/deb")
 deb=$(ls build/release-linux/deb/comwedge_*.deb)
 tests/package/check_package.sh contents "$deb" tests/package/contents.txt
 tests/package/check_package.sh lintian "$deb"
 cp "$deb" dist/
-(cd dist && sha256sum comwedge.exe "$(basename "$deb")" >SHA256SUMS)
+(cd dist && sha256sum comwedge.exe comwedge-x64.exe "$(basename "$deb")" >SHA256SUMS)
 echo "dist/:"
 ls -l dist
 cat dist/SHA256SUMS

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds the Linux program and the Windows .exe, then runs every test.
+# Builds the Linux program and both Windows programs (32- and 64-bit), then
+# runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release
-cmake --build build/win -j "$jobs"
-cmake --build build/win -j "$jobs" --target windows_test_programs
+# build/win-i686: the 32-bit program (every Wine case); build/win: the
+# 64-bit one (the end-to-end, layout and replug cases).
+source tools/windows-builds.sh
+for windows in "${windows_builds[@]}"; do
+  dir=build/${windows%%:*}
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${windows#*:}.cmake" \
+    -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" --target windows_test_programs
+done
 
-cmake -S . -B build/linux -G Ninja -DCOMWEDGE_WINDOWS_BUILD="$PWD/build/win"
+cmake -S . -B build/linux -G Ninja -DCOMWEDGE_WINDOWS_BUILD="$PWD/build/win" \
+  -DCOMWEDGE_WINDOWS_BUILD_I686="$PWD/build/win-i686"
 cmake --build build/linux -j "$jobs"
 ctest --test-dir build/linux --output-on-failure -j "$jobs" -LE wine
 ctest --test-dir build/linux --output-on-failure -j "$jobs" -L wine

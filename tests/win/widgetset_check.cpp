@@ -50,20 +50,22 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+struct TextSearch {
+  const wchar_t* text;
+  HWND found = nullptr;
+};
+
+// A named callback, not a lambda: 32-bit Windows calls it as stdcall.
+BOOL CALLBACK MatchText(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<TextSearch*>(data);
+  if (WindowText(hwnd) != search->text) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
 HWND ChildWithText(HWND form, const wchar_t* text) {
-  struct Search {
-    const wchar_t* text;
-    HWND found = nullptr;
-  } search{text};
-  EnumChildWindows(
-      form,
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (WindowText(hwnd) != s->text) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TextSearch search{text};
+  EnumChildWindows(form, MatchText, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -3,6 +3,8 @@
 # Xvfb and runs a Windows test program under Wine in the shared prefix.
 #
 # usage: run_case.sh <prefix> <work dir> <preload library> <ports> <exe> [args...]
+#   <preload library>  LD_PRELOAD of every Wine process; a $LIB in it picks
+#            the library of the process's word size.
 #   <ports>  COM names to map, separated by spaces; "COM3:COM4" maps the two
 #            ends of one null-modem pair, "COM2" one end whose partner stays
 #            unmapped. Every other COM1..COM16 is mapped to nothing, so that
@@ -13,11 +15,14 @@
 #            wrote is converted to file.png.
 # XVFB_SCREEN in the environment (Xvfb's WIDTHxHEIGHTxDEPTH, default
 # 1280x800x24) is the size of the case's screen.
+# WINEARCH=win32 in the environment marks a case of the 32-bit prefix.
 # XKB_LAYOUT in the environment (setxkbmap's -layout, e.g. "ru,us") is the X
 # keymap that every Wine process of the case takes its keyboard layout from.
 set -euo pipefail
 prefix=$1 work=$2 preload=$3 ports=$4 exe=$5
 shift 5
+source "$(dirname "$0")/word_size.sh"
+if [[ ${WINEARCH:-} == win32 ]]; then skip_unless_32bit_runs; fi
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
