@@ -149,6 +149,14 @@ bool SpareKeys::Bind(Key& key, char32_t character) {
   }
   XUngrabServer(display_);
   if (!ours) return false;
+  // A round trip before the key is pressed: once it is back, the server has
+  // sent the mapping notice to every client, so the key event is made after
+  // the notice is on its way. Chromium needs that: it translates keys through
+  // GTK's keymap, which hears of changes on a connection of its own, so a
+  // notice sent together with the key could still be unread there when the
+  // key is handled (the first press after a binding was then lost, or read
+  // under the binding before).
+  XSync(display_, False);
   key.character = character;
   wake_.notify_one();
   return true;

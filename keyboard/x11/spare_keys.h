@@ -8,7 +8,9 @@
 // typed under it, or that client would read the key as whatever the keycode
 // means by then. Hence:
 //  - a binding is made before its key is pressed, on the same connection, so
-//    every client gets the notice before the key event;
+//    every client gets the notice before the key event; and the key event is
+//    only made once a round trip has shown the notice sent, for clients that
+//    read notices on another connection than their key events (Chromium);
 //  - a character that is still bound is typed again on its key, with no
 //    change to the keymap at all;
 //  - a key is rebound to another character only when its last event went out
