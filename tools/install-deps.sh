@@ -25,6 +25,7 @@ fi
 # leave those cases out and say so.
 if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
   export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq || true
   apt-get install -y -qq --no-install-recommends chromium ||
     echo "chromium could not be installed: the typing tests will leave out their Chromium cases"
 fi
