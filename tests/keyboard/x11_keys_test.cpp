@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "ab\tc\rd\be"},
         TypingCase{"LatinOnRussianAsSecondGroup", "us,ru", 1, true, keyboard_test::kGs1,
                    keyboard_test::kGs1},
+        TypingCase{"DeadKeyCharactersThroughSecondGroup", "de,us", 0, false, "^`\xB4x", "^`´x"},
         TypingCase{"GermanLettersOnRussianWithGerman", "ru,de", 0, false, "\xE4\xDF@\x80", "äß@€"}),
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
