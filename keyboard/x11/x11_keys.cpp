@@ -40,6 +40,7 @@ X11Keys::X11Keys()
 
 X11Keys::~X11Keys() {
   const std::lock_guard lock(mutex_);
+  if (typing_group_ == user_group_) return;
   LockGroup(user_group_);
   flush_.FlushNow();
 }

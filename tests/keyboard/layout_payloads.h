@@ -11,6 +11,7 @@ inline const std::string kLatinUrl =
     "https://shop.example.com/"
     "q?ABCDEFGHIJKLMNOPQRSTUVWXYZ=abcdefghijklmnopqrstuvwxyz&id=0123456789#x";
 inline const std::string kGs1 = "(01)04006381333931(17)261231(10)AB-12/x";
+inline const std::string kCyrillicAlphabet = "ЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮ: ";
 
 // Received bytes after an edit-field prefix.
 struct Payload {
@@ -29,6 +30,9 @@ inline const Payload kPayloads[] = {
     // than there are spare keycodes, for a layout without Latin letters.
     {"LatinUrl", "", kLatinUrl, kLatinUrl},
     {"Gs1", "", kGs1, kGs1},
+    // 26 different Cyrillic letters: more than the spare keycodes where no
+    // group has them, so keys are rebound within the text.
+    {"CyrillicAlphabetPrefix", kCyrillicAlphabet, "1", kCyrillicAlphabet + "1"},
 };
 
 // An XKB layout list as setxkbmap takes it.

@@ -263,21 +263,28 @@ class ChromiumClientTest : public X11ClientsTest {
  protected:
   static void SetUpTestSuite() {
     if (!ChromiumInstalled()) return;
-    const std::filesystem::path profile = testing::TempDir() + "chromium-profile";
-    std::filesystem::remove_all(profile);
+    // A profile of its own: tests run in parallel, and a second Chromium on
+    // the same profile would hand its page to the first and end.
+    profile_ = testing::TempDir() + "chromium-" + std::to_string(getpid());
+    std::filesystem::remove_all(profile_);
     test_support::SetXkbLayouts(Display(), "us");
-    field_ = std::make_unique<ChromiumField>(profile);
+    field_ = std::make_unique<ChromiumField>(profile_);
     start_failure_ = field_->Start();
     if (!start_failure_.empty()) field_.reset();
   }
-  static void TearDownTestSuite() { field_.reset(); }
+  static void TearDownTestSuite() {
+    field_.reset();
+    if (!profile_.empty()) std::filesystem::remove_all(profile_);
+  }
 
   static bool ChromiumInstalled() { return system("command -v chromium >/dev/null") == 0; }
 
+  static std::filesystem::path profile_;
   static std::unique_ptr<ChromiumField> field_;
   static std::string start_failure_;
 };
 
+std::filesystem::path ChromiumClientTest::profile_;
 std::unique_ptr<ChromiumField> ChromiumClientTest::field_;
 std::string ChromiumClientTest::start_failure_;
 
