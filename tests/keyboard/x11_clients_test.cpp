@@ -1,8 +1,8 @@
 // Characters typed on spare keycodes, through AltGr and through another group
 // of the keymap must arrive as themselves in real clients, which read the
 // keymap on their own after each mapping notice: xterm (Xlib), a GTK entry
-// and Chromium (which fetches the whole keymap when it handles a notice), on
-// every layout users have.
+// and Chromium (which translates its keys through GTK's keymap, kept on
+// another connection than the keys), on every layout users have.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
