@@ -91,6 +91,7 @@ void X11Keys::BeginText() {
   // A text that ended without Flush() (none should) leaves no group behind.
   LockGroup(user_group_);
   wanted_group_ = user_group_;
+  in_text_ = true;
 }
 
 int16_t X11Keys::VkKeyScanEx(char32_t character) {
@@ -103,7 +104,8 @@ int16_t X11Keys::VkKeyScanEx(char32_t character) {
     return here;
   }
   const int16_t users = tables_[user_group_].Map(character);
-  if (users != -1) {
+  // Outside a text nothing would put the group back: the user's layout only.
+  if (users != -1 || !in_text_) {
     wanted_group_ = user_group_;
     return users;
   }
@@ -154,6 +156,7 @@ void X11Keys::Flush() {
   const std::lock_guard lock(mutex_);
   LockGroup(user_group_);
   wanted_group_ = user_group_;
+  in_text_ = false;
   flush_.FlushNow();
   spare_.Sent();
 }

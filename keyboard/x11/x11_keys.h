@@ -84,6 +84,7 @@ class X11Keys final : public KeyService {
   unsigned user_group_ = 0;       // the group the user has chosen
   unsigned typing_group_ = 0;     // the group the queued key events go under
   unsigned wanted_group_ = 0;     // the group the last mapped character needs
+  bool in_text_ = false;          // between BeginText() and Flush()
   bool caps_lock_sent_ = false;   // a Caps Lock event since the last Query()
   SpareKeys spare_;               // puts its keys back before the connection closes
   DeferredFlush flush_;           // last: stops first

@@ -274,7 +274,9 @@ class ChromiumClientTest : public X11ClientsTest {
   }
   static void TearDownTestSuite() {
     field_.reset();
-    if (!profile_.empty()) std::filesystem::remove_all(profile_);
+    // What Chromium's helper processes still write as they end may stay.
+    std::error_code ignored;
+    if (!profile_.empty()) std::filesystem::remove_all(profile_, ignored);
   }
 
   static bool ChromiumInstalled() { return system("command -v chromium >/dev/null") == 0; }
