@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "keyboard/keyboard.h"
+#include "keyboard/key_service_owner.h"
 #include "lcl/application.h"
 #include "umain/umain.h"
 
@@ -22,9 +22,11 @@ int main() {
   // The key services are otherwise made at the first received chunk, and a
   // failure there (an X server without XTEST) would only end the port's
   // watcher, silently. Made now, the failure is shown at start-up in the
-  // usual error box, and the user can still go on or end the program.
+  // usual error box, and the user can still go on or end the program; every
+  // later use then tries again.
+  keyboard::KeyServiceOwner keys(keyboard::CreateKeyService);
   try {
-    keyboard::PlatformKeyService();
+    keys.Service();
   } catch (const std::exception& error) {
     application.HandleException(error);
   }

@@ -2,21 +2,22 @@
 
 #include <optional>
 
+#include "keyboard/key_service_owner.h"
 #include "keyboard/utf8.h"
 
 using keyboard::KeyService;
-using keyboard::PlatformKeyService;
+using keyboard::ServiceInUse;
 
 void PressKey(uint8_t virtual_key) {
-  PlatformKeyService().KeybdEvent(virtual_key, 0, 0, 0);
+  ServiceInUse().KeybdEvent(virtual_key, 0, 0, 0);
 }
 
 void ReleaseKey(uint8_t virtual_key) {
-  PlatformKeyService().KeybdEvent(virtual_key, 0, keyboard::kKeyEventKeyUp, 0);
+  ServiceInUse().KeybdEvent(virtual_key, 0, keyboard::kKeyEventKeyUp, 0);
 }
 
 void TapKey(uint8_t virtual_key, uint8_t scan_code) {
-  KeyService& keys = PlatformKeyService();
+  KeyService& keys = ServiceInUse();
   keys.KeybdEvent(virtual_key, scan_code, 0, 0);
   keys.KeybdEvent(virtual_key, scan_code, keyboard::kKeyEventKeyUp, 0);
 }
@@ -42,7 +43,7 @@ constexpr uint8_t kAltGrBits = 6;  // Ctrl+Alt
 // plainest way that brings it to the window as itself.
 class TextTyper {
  public:
-  TextTyper() : keys_(PlatformKeyService()) {
+  TextTyper() : keys_(ServiceInUse()) {
     keys_.BeginText();
     // Caps Lock would turn the mapping's lower-case keys into capitals, so it
     // is switched off for the text and switched on again afterwards.
@@ -112,7 +113,7 @@ class TextTyper {
 
 void SendKeys(std::string text) {
   TextTyper typer;
-  KeyService& keys = PlatformKeyService();
+  KeyService& keys = ServiceInUse();
   for (const char byte : text) {
     const char32_t character = keys.ByteToCharacter(static_cast<uint8_t>(byte));
     if (character != 0) typer.Type(character);  // 0: the byte means nothing

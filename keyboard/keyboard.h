@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,12 @@ class KeyService {
   virtual void Flush() {}
 };
 
-// The platform's services; defined by the backend linked into the program.
-KeyService& PlatformKeyService();
+// The services this machine types with, as the backend linked into the
+// program chooses them (defined there). Throws Exception when they cannot
+// be had (an X server without XTEST). The program's main owns them through
+// a KeyServiceOwner (key_service_owner.h), which the keystroke routines
+// below use.
+std::unique_ptr<KeyService> CreateKeyService();
 
 }  // namespace keyboard
 

@@ -29,7 +29,7 @@ struct TComPort::Impl {
   // deadlock against it (TThread::WaitFor serves hand-offs).
   void StopWatcher() {
     if (!watcher) return;
-    device->Stop();
+    watcher->RequestStop();
     watcher->WaitFor();
     watcher.reset();
   }
@@ -106,11 +106,10 @@ void TComPort::Open() {
   d.device->StartWatching();
   d.watcher = std::make_unique<serial::Watcher>(
       *d.device,
-      [this] {
-        // On the main thread, while the watcher waits. A failure to count
-        // (or to read, inside OnRxChar) goes back to the watcher and ends it.
-        const int32_t count = impl_->device->InputCount();
-        if (count > 0 && OnRxChar) OnRxChar(this, count);
+      [this](int32_t count) {
+        // On the main thread, while the watcher waits. A failure to read
+        // inside OnRxChar goes back to the watcher and ends it.
+        if (OnRxChar) OnRxChar(this, count);
       },
       [this] {
         // On the main thread; the watcher has finished with the device and
@@ -152,5 +151,6 @@ int TComPort::ReadStr(std::string& str, int count) {
   str.resize(static_cast<size_t>(count));
   const int read = impl_->device->Read(str.data(), count);
   str.resize(static_cast<size_t>(read));
+  if (impl_->watcher) impl_->watcher->Took(read);
   return read;
 }

@@ -29,6 +29,12 @@ inline constexpr char kReadCompletion[] = "Unable to get async status";
 inline constexpr char kAbort[] = "PurgeComm function failed";
 }  // namespace step
 
+// The input queue the component recommends to the driver, and the most
+// bytes one announcement counts: data arriving faster than it can be typed
+// is taken a kilobyte per hand-off, so that a click or a close request
+// never waits behind more than that.
+inline constexpr int32_t kInputQueueSize = 1024;
+
 // What the watcher's wait came back with.
 enum class Wake {
   kReceived,  // characters may have arrived: look at the input queue
@@ -41,9 +47,13 @@ enum class Wake {
 // Threads: the controlling thread (the one that opens and closes, normally
 // the main thread) calls the configuration steps, AbortTransfers and Stop;
 // the main thread calls InputCount and Read during a hand-off; the watcher
-// thread calls WaitForEvents and FinishWatching, and nothing else. The
-// component guarantees that the watcher has ended before the device is
-// destroyed.
+// thread calls InputCount, WaitForEvents and FinishWatching, and nothing
+// else. The component guarantees that the watcher has ended before the
+// device is destroyed.
+//
+// The reception rules (what is announced, how much at a time, and that the
+// stop signal wins) are the watcher's (watcher.h); a backend only counts,
+// reads and waits as told here.
 class Device {
  public:
   Device() = default;
@@ -62,10 +72,11 @@ class Device {
   // the program listens to the modem lines.
   virtual void ReadModemStatus() = 0;
 
-  // The number of bytes waiting in the driver's input queue.
+  // The number of bytes waiting in the driver's input queue, all of them
+  // (the watcher caps what it announces). Main or watcher thread.
   virtual int32_t InputCount() = 0;
   // Reads at most `count` bytes into `buffer` without waiting for more;
-  // returns how many were read.
+  // returns how many were read. Keeps no account of what was read.
   virtual int Read(char* buffer, int count) = 0;
 
   // Closing sequence: abort the transfers in progress in both directions.
@@ -74,10 +85,15 @@ class Device {
   // kStopped. Never fails.
   virtual void Stop() noexcept = 0;
 
-  // Watcher thread: sleeps until the driver reports received characters or
-  // the stop signal comes. Reports that cannot be collected are skipped
-  // inside; it returns only with something for the component to do.
-  virtual Wake WaitForEvents() = 0;
+  // Watcher thread: sleeps until characters arrive beyond the `seen` bytes
+  // that already wait in the input queue, until the stop signal comes or
+  // until the device has gone. A stop signal given before or during the
+  // call is returned before anything else. A report about the `seen` bytes
+  // alone does not end the wait (some drivers report a queue that is not
+  // empty over and over); kReceived without new bytes now and then is
+  // harmless, since the watcher looks at the queue itself. Reports that
+  // cannot be collected are skipped inside.
+  virtual Wake WaitForEvents(int32_t seen) = 0;
   // Watcher thread, on its way out: watch nothing more and discard both
   // driver queues. Never fails: there is no one left to tell.
   virtual void FinishWatching() noexcept = 0;

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "tests/support/key_recorder.h"
 #include "tests/support/xkb_control.h"
@@ -175,6 +176,7 @@ double ScanRate(test_support::KeyRecorder& recorder, const std::string& scan, st
 int main() {
   const test_support::XvfbServer server;
   setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  const keyboard::KeyServiceOwner keys(keyboard::CreateKeyService);
   test_support::KeyRecorder recorder(server.DisplayName());
   const DisplayPtr floor_display(XOpenDisplay(server.DisplayName().c_str()));
   Display* display = floor_display.get();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "keyboard/fake/us_layout.h"
+#include "keyboard/key_service_owner.h"
 #include "keyboard/utf8.h"
 #include "keyboard/windows1252.h"
 
@@ -220,8 +221,11 @@ FakeKeys& Keys() {
 
 }  // namespace keyboard::fake
 
-namespace keyboard {
-KeyService& PlatformKeyService() {
-  return fake::Keys();
-}
-}  // namespace keyboard
+namespace keyboard::fake {
+namespace {
+
+// Linking the fake puts it in use for the whole test program.
+const KeyServiceOwner keys_in_use(Keys());
+
+}  // namespace
+}  // namespace keyboard::fake

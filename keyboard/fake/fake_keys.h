@@ -3,8 +3,8 @@
 // call order, and answers the mapping, AltGr, byte and Caps Lock questions
 // from values the test controls.
 //
-// Link keyboard_fake instead of a platform backend; PlatformKeyService() then
-// returns Keys(). Typical use:
+// Link keyboard_fake instead of a platform backend; the keystroke routines
+// then type with Keys(). Typical use:
 //
 //   keyboard::fake::Keys().Clear();
 //   SendKeys("PRE12345\r");
@@ -122,7 +122,7 @@ class FakeKeys final : public KeyService {
   int altgr_questions_ = 0;
 };
 
-// The one instance that PlatformKeyService() hands out in a test program.
+// The one instance that the keystroke routines type with in a test program.
 FakeKeys& Keys();
 
 }  // namespace keyboard::fake

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 
 #include "keyboard/keyboard.h"
 
@@ -115,9 +116,8 @@ class User32Keys final : public KeyService {
 
 }  // namespace
 
-KeyService& PlatformKeyService() {
-  static User32Keys keys;
-  return keys;
+std::unique_ptr<KeyService> CreateKeyService() {
+  return std::make_unique<User32Keys>();
 }
 
 }  // namespace keyboard

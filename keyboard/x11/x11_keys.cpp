@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <memory>
+
 #include "keyboard/windows1252.h"
 #include "keyboard/x11/xkb_keymap.h"
 #include "lcl/sysutils.h"
@@ -165,10 +167,8 @@ void X11Keys::Flush() {
 
 namespace keyboard {
 
-KeyService& PlatformKeyService() {
-  // Made on first use; if that throws, the next call tries again.
-  static x11::X11Keys keys;
-  return keys;
+std::unique_ptr<KeyService> CreateKeyService() {
+  return std::make_unique<x11::X11Keys>();
 }
 
 }  // namespace keyboard

@@ -8,8 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -31,12 +29,6 @@ using posix::UniqueFd;
 // Tags that tell the two sources of wakeups apart in epoll_event.data.
 constexpr uint32_t kTagDevice = 1;
 constexpr uint32_t kTagStop = 2;
-
-// The input queue the component recommends to the driver. The tty keeps up
-// to 4 KB; more than this is announced in pieces of this size, so that data
-// arriving faster than it can be typed is typed a kilobyte per hand-off and
-// a click or a close request never waits behind more than that.
-constexpr int32_t kInputQueueSize = 1024;
 
 // Pseudo-terminals and some USB adapters have no modem lines; their drivers
 // answer the modem-line ioctls with ENOTTY (no handler at all) or EINVAL.
@@ -120,24 +112,16 @@ class PosixDevice final : public Device {
     }
   }
 
+  // The tty keeps up to 4 KB, whatever the component recommends.
   int32_t InputCount() override {
     int count = 0;
     if (::ioctl(tty_.get(), FIONREAD, &count) != 0) ThrowErrno(step::kCount);
-    counted_less_ = count > kInputQueueSize;
-    return std::min(count, kInputQueueSize);
+    return count;
   }
 
   int Read(char* buffer, int count) override {
     for (;;) {
       const ssize_t got = ::read(tty_.get(), buffer, static_cast<size_t>(count));
-      // What the count left out was there before this read: it is announced
-      // at once, since no new arrival may come to wake the watcher for it.
-      // Only after a read, so that bytes a handler leaves unread (or that
-      // have no handler) are never announced over and over.
-      if (got > 0 && counted_less_) {
-        counted_less_ = false;
-        more_waiting_.store(true, std::memory_order_release);
-      }
       if (got >= 0) return static_cast<int>(got);
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
@@ -163,40 +147,34 @@ class PosixDevice final : public Device {
   // Edge-triggered: epoll reports the tty once per arrival of data, not for
   // as long as data sits in the queue. Bytes that the handler leaves unread
   // therefore do not wake us again (they come along with the next arrival),
-  // and the wait needs no time-out and does not spin.
-  Wake WaitForEvents() override {
-    // Bytes left over by a count cut to the queue size: look, without
-    // waiting, only for the stop signal or a hang-up.
-    const bool more_waiting = more_waiting_.exchange(false, std::memory_order_acquire);
+  // so `seen` needs no look here, and the wait needs no time-out and does
+  // not spin.
+  Wake WaitForEvents(int32_t /*seen*/) override {
     for (;;) {
       epoll_event events[2];
-      const int n = ::epoll_wait(epoll_.get(), events, 2, more_waiting ? 0 : -1);
+      const int n = ::epoll_wait(epoll_.get(), events, 2, -1);
       if (n < 0) {
         if (errno == EINTR) continue;
         // Only a broken descriptor gets here; waiting again would spin.
         throw std::system_error(errno, std::generic_category(), "epoll_wait");
       }
       bool stopped = false;
-      bool received = false;
       bool lost = false;
       for (int i = 0; i < n; ++i) {
         if (events[i].data.u32 == kTagStop) {
           stopped = true;
-        } else {
-          received = true;
-          if ((events[i].events & (EPOLLHUP | EPOLLERR)) != 0) {
-            StopWatchingDevice();
-            lost = true;
-          }
+        } else if ((events[i].events & (EPOLLHUP | EPOLLERR)) != 0) {
+          StopWatchingDevice();
+          lost = true;
         }
       }
-      // The stop signal wins: bytes no announcement has reached yet are
-      // discarded by the close.
+      // The stop signal stays raised (the eventfd is never read), so it is
+      // reported by every wait after it came, first.
       if (stopped) return Wake::kStopped;
       // A hung-up tty has dropped its input queue already (reads give end
       // of file), so there is nothing left to announce.
       if (lost) return Wake::kLost;
-      if (received || more_waiting) return Wake::kReceived;
+      if (n > 0) return Wake::kReceived;
     }
   }
 
@@ -224,9 +202,6 @@ class PosixDevice final : public Device {
   UniqueFd stop_;                // eventfd; written by Stop on any thread
   UniqueFd epoll_;               // watcher thread only, after OpenDevice
   bool watching_device_ = true;  // watcher thread only
-  bool counted_less_ = false;    // main thread only: the last count was cut
-  // Set by a read after a cut count (main thread), taken by the watcher.
-  std::atomic<bool> more_waiting_{false};
 };
 
 void Watch(int epoll, int fd, uint32_t events, uint32_t tag) {

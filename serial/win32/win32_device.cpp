@@ -16,7 +16,6 @@ namespace {
 using win32::ThrowLastError;
 using win32::UniqueHandle;
 
-constexpr DWORD kQueueSize = 1024;
 // The only event the program has a use for. The other nine have no handler,
 // and some drivers refuse a mask that asks for modem-line events their
 // hardware cannot report.
@@ -41,7 +40,8 @@ class Win32Device final : public Device {
         read_done_(NewManualResetEvent()) {}
 
   void RecommendQueueSizes() override {
-    if (!::SetupComm(port_.get(), kQueueSize, kQueueSize)) ThrowLastError(step::kQueueSizes);
+    if (!::SetupComm(port_.get(), kInputQueueSize, kInputQueueSize))
+      ThrowLastError(step::kQueueSizes);
   }
 
   void ApplyLineSettings() override {
@@ -95,13 +95,10 @@ class Win32Device final : public Device {
     }
   }
 
-  // Main thread, during a hand-off: this count is what the handler is told.
   int32_t InputCount() override {
     DWORD errors = 0;
     COMSTAT status{};
     if (!::ClearCommError(port_.get(), &errors, &status)) ThrowLastError(step::kCount);
-    announced_ = status.cbInQue;
-    taken_ = 0;
     return static_cast<int32_t>(status.cbInQue);
   }
 
@@ -119,7 +116,6 @@ class Win32Device final : public Device {
     if (!::GetOverlappedResult(port_.get(), &overlapped, &read, TRUE)) {
       ThrowLastError(step::kReadCompletion);
     }
-    taken_ += read;
     return static_cast<int>(read);
   }
 
@@ -145,16 +141,10 @@ class Win32Device final : public Device {
   // costs next to nothing. With a driver that reports events properly none
   // of this happens and nothing polls.
   //
-  // Bytes the handler was told of and left unread are not announced again
-  // until more arrive, so that they are not announced over and over. Every
-  // other byte in the queue is announced at once: bytes that arrived while
-  // the handler was busy are reported by no driver that waits for the count
-  // to change (Wine's), and with a full queue the count never changes.
-  Wake WaitForEvents() override {
-    const DWORD left_unread = announced_ > taken_ ? announced_ - taken_ : 0;
-    announced_ = 0;
-    taken_ = 0;
-    if (QueuedBytes() > left_unread) return Wake::kReceived;
+  // Only bytes beyond the `seen` ones end the wait, so that bytes the
+  // handler left unread do not wake the watcher over and over.
+  Wake WaitForEvents(int32_t seen) override {
+    const auto seen_bytes = static_cast<DWORD>(seen);
     for (;;) {
       if (::WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return Wake::kStopped;
       if (lost_) return Wake::kLost;
@@ -163,7 +153,7 @@ class Win32Device final : public Device {
           case Outcome::kReceived:
             // A report about the unread bytes alone (Wine's, whenever the
             // queue is not empty) counts as an empty one.
-            if (QueuedBytes() > left_unread) {
+            if (QueuedBytes() > seen_bytes) {
               empty_in_a_row_ = 0;
               return Wake::kReceived;
             }
@@ -180,7 +170,7 @@ class Win32Device final : public Device {
       if (::WaitForSingleObject(stop_.get(), kQueueLookIntervalMs) == WAIT_OBJECT_0) {
         return Wake::kStopped;
       }
-      if (QueuedBytes() > left_unread) return Wake::kReceived;
+      if (QueuedBytes() > seen_bytes) return Wake::kReceived;
     }
   }
 
@@ -247,11 +237,6 @@ class Win32Device final : public Device {
   UniqueHandle stop_;       // set by Stop on any thread, waited on by the watcher
   UniqueHandle wait_done_;  // watcher thread only
   UniqueHandle read_done_;  // main thread only
-  // The count the handler was last told and how much it has read since:
-  // written by the main thread during a hand-off, read by the watcher after
-  // the hand-off has returned.
-  DWORD announced_ = 0;
-  DWORD taken_ = 0;
   // Watcher thread only: whether WaitCommEvent is still worth calling.
   int empty_in_a_row_ = 0;
   bool driver_reports_events_ = true;

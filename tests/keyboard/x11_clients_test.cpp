@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "tests/keyboard/layout_payloads.h"
 #include "tests/support/unique_fd.h"
@@ -33,6 +34,10 @@
 extern char** environ;
 
 namespace {
+
+// The X11 services, made at the first text (on the test display) and kept
+// for the whole program, as the program keeps them.
+keyboard::KeyServiceOwner keys_in_use(keyboard::CreateKeyService);
 
 const testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "lcl/sysutils.h"
 #include "tests/keyboard/layout_payloads.h"
@@ -23,6 +24,10 @@
 #include "tests/support/xvfb_server.h"
 
 namespace {
+
+// The X11 services, made at the first text (on the test display) and kept
+// for the whole program, as the program keeps them.
+keyboard::KeyServiceOwner keys_in_use(keyboard::CreateKeyService);
 
 const testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());
@@ -194,7 +199,7 @@ TEST_F(X11KeysTest, FollowsLayoutChanges) {
 
 TEST_F(X11KeysTest, MapsLikeVkKeyScanA) {
   test_support::SetXkbLayouts(Display(), "de");
-  keyboard::KeyService& keys = keyboard::PlatformKeyService();
+  keyboard::KeyService& keys = keys_in_use.Service();
   SendKeys("");  // sees the new layout
   const struct {
     char32_t character;

@@ -201,6 +201,49 @@ TEST_F(ReceiveTest, ClosingWhileDataStreamsNeverDeadlocks) {
   EXPECT_EQ(reception.calls.size(), after_close);
 }
 
+// A device that never stops sending, a handler that takes a while over
+// every chunk: from the call of Close on no new announcement starts (a
+// hand-off the watcher has already begun is still carried out), and the
+// close returns while the device is still sending. The queue is never
+// empty after a hand-off here, so the watcher does not get back to its
+// wait: only its own look at the stop signal can end it.
+TEST_F(ReceiveTest, AStreamThatGoesOnNeverHoldsOffAClose) {
+  PtyFolder folder({"ttyACM0"});
+  std::atomic<bool> writing{true};
+  std::atomic<bool> gave_up{false};  // the writer's own end, long after a close
+  std::thread writer([&] {
+    const std::string burst(256, 's');
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (writing.load() && std::chrono::steady_clock::now() < give_up) {
+      if (folder["ttyACM0"].TryWrite(burst) == 0) std::this_thread::sleep_for(100us);
+    }
+    gave_up = writing.load();
+  });
+
+  TComPort port(nullptr);
+  int announcements = 0;
+  int after_close = 0;
+  bool closing = false;
+  port.OnRxChar = [&](TObject*, int32_t count) {
+    ++announcements;
+    if (closing) ++after_close;
+    std::string chunk;
+    port.ReadStr(chunk, count);
+    std::this_thread::sleep_for(10ms);
+  };
+  port.Open();
+  const bool streaming = ServeUntil([&] { return announcements >= 20; }, 10s);
+  closing = true;
+  port.Close();
+  const bool closed_while_sending = !gave_up.load();
+  writing = false;
+  writer.join();
+  ASSERT_TRUE(streaming) << announcements << " chunks";
+  EXPECT_LE(after_close, 1) << "chunks handled after Close()";
+  EXPECT_TRUE(closed_while_sending) << "the close waited for the stream to end";
+  EXPECT_FALSE(port.Connected());
+}
+
 // The port scan opens and closes a probe of its own on another thread; its
 // hand-offs still land on the main thread, which must be free to serve them
 // while the probe's close waits.

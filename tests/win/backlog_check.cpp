@@ -2,12 +2,14 @@
 // of COM ports: the line settings and time-outs the opened port reads back;
 // bytes that arrive while the handler is busy must be announced as soon as
 // it returns, and a stream far faster than the handler must come through
-// whole.
+// whole; a close while the partner goes on writing must not wait for the
+// stream to end.
 //   serial_backlog_check <port> <partner>
 // Prints one line per failed check and "passed" or "FAILED" at the end;
 // exit code 0 when every check held.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -273,6 +275,61 @@ void FullSpeed(const std::string& name, Partner& partner) {
             (opened.received.size() == stream.size() ? ", changed" : ""));
 }
 
+struct EndlessSending {
+  Partner* partner;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> ended{false};  // stopped by itself, after kStalled
+};
+
+DWORD WINAPI SendUntilStopped(void* context) {
+  auto& sending = *static_cast<EndlessSending*>(context);
+  const std::string piece = Stream(256);
+  const auto give_up = std::chrono::steady_clock::now() + kStalled;
+  while (!sending.stop && std::chrono::steady_clock::now() < give_up) {
+    if (!sending.partner->Send(piece)) break;
+  }
+  sending.ended = true;
+  return 0;
+}
+
+// "Закрыть" while the partner writes without a pause and the handler takes
+// a while over every chunk: from the call of Close on, no new announcement
+// starts (a hand-off the watcher has already begun is still carried out),
+// and the close returns while the partner is still writing. Run last: the
+// sender may stay stuck in a write once no one reads the port.
+void CloseUnderStream(const std::string& name, Partner& partner) {
+  Opened opened(name);
+  bool closing = false;
+  int after_close = 0;
+  opened.port.OnRxChar = [&](TObject*, int32_t count) {
+    ++opened.announcements;
+    if (closing) ++after_close;
+    std::string chunk;
+    opened.port.ReadStr(chunk, count);
+    opened.received += chunk;
+    Sleep(10);
+  };
+  opened.port.Open();
+  Settle();
+  EndlessSending sending{&partner};
+  HANDLE sender = ::CreateThread(nullptr, 0, SendUntilStopped, &sending, 0, nullptr);
+  Loop().WaitUntil([&] { return opened.announcements >= 20; }, kStalled);
+  Check(opened.announcements >= 20,
+        "chunks while streaming: " + std::to_string(opened.announcements));
+  closing = true;
+  const auto start = std::chrono::steady_clock::now();
+  opened.port.Close();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const bool still_sending = !sending.ended;
+  sending.stop = true;
+  std::printf("close under a stream: %.3f s, %d chunks handled after Close()\n", took.count(),
+              after_close);
+  Check(after_close <= 1,
+        std::to_string(after_close) + " chunks handled after Close(), at most 1 expected");
+  Check(still_sending, "the close returned only once the partner had stopped writing");
+  ::CloseHandle(sender);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +346,7 @@ int main(int argc, char** argv) {
       ByteDuringHandler(argv[1], partner);
       LeftUnread(argv[1], partner);
       FullSpeed(argv[1], partner);
+      CloseUnderStream(argv[1], partner);
     }
     Finish();
   } catch (const std::exception& e) {
