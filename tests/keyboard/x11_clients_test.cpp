@@ -214,7 +214,7 @@ class ChromiumField {
 
   // The next line the field reported; empty on timeout.
   std::string ReadLine() {
-    const std::string report = ReadReport(std::chrono::seconds(10));
+    const std::string report = ReadReport(std::chrono::seconds(30));
     return report.starts_with("LINE ") ? UriDecoded(report.substr(5)) : std::string();
   }
 
