@@ -24,10 +24,6 @@ FocusPing::FocusPing() : display_(OpenDisplay()) {
   Display* display = display_.get();
   wm_protocols_ = XInternAtom(display, "WM_PROTOCOLS", False);
   net_wm_ping_ = XInternAtom(display, "_NET_WM_PING", False);
-  // Answers are sent to the root window for the window manager; anyone
-  // listening to the root window's children hears them too.
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  XFlush(display);
 }
 
 unsigned long FocusPing::PingWindow(unsigned long focus) {
@@ -65,6 +61,12 @@ void FocusPing::Wait(std::chrono::milliseconds timeout) {
   XSetErrorHandler(previous);
   if (target == 0) return;
 
+  // Answers are sent to the root window for the window manager; anyone
+  // listening to the root window's children hears them too. Only while
+  // waiting: events nobody reads would pile up for as long as the program
+  // runs.
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
   XEvent ping{};
   ping.xclient.type = ClientMessage;
   ping.xclient.window = target;
@@ -77,22 +79,23 @@ void FocusPing::Wait(std::chrono::milliseconds timeout) {
   XFlush(display);
 
   const Clock::time_point deadline = Clock::now() + timeout;
-  while (true) {
-    while (XPending(display) > 0) {
+  bool answered = false;
+  while (!answered) {
+    while (!answered && XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type == ClientMessage && event.xclient.message_type == wm_protocols_ &&
-          Atom(event.xclient.data.l[0]) == net_wm_ping_ &&
-          uint32_t(event.xclient.data.l[1]) == stamp_) {
-        return;
-      }
+      answered = event.type == ClientMessage && event.xclient.message_type == wm_protocols_ &&
+                 Atom(event.xclient.data.l[0]) == net_wm_ping_ &&
+                 uint32_t(event.xclient.data.l[1]) == stamp_;
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return;
+    if (answered || left.count() <= 0) break;
     pollfd watched{ConnectionNumber(display), POLLIN, 0};
     poll(&watched, 1, int(left.count()));
   }
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, True);  // and drops what came meanwhile
 }
 
 }  // namespace keyboard::x11
