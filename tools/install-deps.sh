@@ -37,3 +37,11 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The typing tests check Chromium too; where it cannot be installed they
+# leave those cases out and say so.
+if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq || true
+  apt-get install -y -qq --no-install-recommends chromium ||
+    echo "chromium could not be installed: the typing tests will leave out their Chromium cases"
+fi

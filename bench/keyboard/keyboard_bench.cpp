@@ -18,6 +18,11 @@
 // stays bound) and once with the 33 of the alphabet (more, so keys are
 // rebound as the text goes, each after a pause that lets clients read the
 // events typed under the old binding).
+//
+// Last, a QR code's URL with all 52 Latin letters, typed as scans on a
+// Russian desk (ru,us: the letters come from the keymap's Latin group) and on
+// a US layout, in interleaved rounds of the same run: characters per second
+// until the recorder has the whole text, checked character for character.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -35,6 +40,7 @@
 #include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "tests/support/key_recorder.h"
+#include "tests/support/xkb_control.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -146,6 +152,25 @@ double UnicodeRate(test_support::KeyRecorder& recorder, const std::vector<std::s
   return characters / seconds;
 }
 
+// Characters per second typing `scan` `count` times with SendKeys, one call
+// per scan; 0 when a character arrived wrong or missing.
+double ScanRate(test_support::KeyRecorder& recorder, const std::string& scan, std::size_t count) {
+  recorder.Clear();
+  const auto start = Clock::now();
+  for (std::size_t i = 0; i < count; ++i) SendKeys(scan);
+  SendKeys("\x1b");
+  const std::string got = recorder.WaitForTextEnding("\x1b", std::chrono::seconds(60));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) all += scan;
+  if (got != all + "\x1b") {
+    std::fprintf(stderr, "the recorder got other text than was typed: %zu of %zu bytes\n",
+                 got.size(), all.size() + 1);
+    return 0;
+  }
+  return double(all.size()) / seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -243,6 +268,33 @@ int main() {
     std::printf("  %-22s %5zu x %d %9.0f characters/s (goal: at least 1000)\n", series_of.name,
                 series_of.characters, series_of.rounds, Median(unicode_rates));
   }
+
+  const std::string url =
+      "https://shop.example.com/q?ABCDEFGHIJKLMNOPQRSTUVWXYZ=abcdefghijklmnopqrstuvwxyz"
+      "&id=0123456789#x";
+  constexpr std::size_t kScans = 20;
+  constexpr int kUrlRounds = 5;
+  const char* const layouts[] = {"us", "ru,us"};
+  std::vector<double> url_rates[2];
+  for (int round = 0; round < kUrlRounds; ++round) {
+    for (int i = 0; i < 2; ++i) {
+      test_support::SetXkbLayouts(server.DisplayName(), layouts[i]);
+      recorder.Clear();
+      SendKeys("\x1b");  // the backend and the recorder see the layout
+      recorder.WaitForTextEnding("\x1b");
+      url_rates[i].push_back(ScanRate(recorder, url, kScans));
+      all_right = all_right && url_rates[i].back() > 0;
+    }
+  }
+  std::printf(
+      "A %zu-character URL with all 52 Latin letters, %zu scans a run, median of %d "
+      "interleaved runs, checked character for character:\n",
+      url.size(), kScans, kUrlRounds);
+  for (int i = 0; i < 2; ++i) {
+    std::printf("  %-22s %9.0f characters/s\n", layouts[i], Median(url_rates[i]));
+  }
+  std::printf("ru,us / us: %.2f (goal: at least 0.80)\n",
+              Median(url_rates[1]) / Median(url_rates[0]));
   std::printf("Wrong or missing characters: %s\n", all_right ? "none" : "SOME");
   return all_right ? 0 : 1;
 }

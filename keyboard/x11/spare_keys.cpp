@@ -149,6 +149,13 @@ bool SpareKeys::Bind(Key& key, char32_t character) {
   }
   XUngrabServer(display_);
   if (!ours) return false;
+  // The key is pressed once the focused window has read the notice, which
+  // Chromium reads on another connection than its keys (focus_ping.h): the
+  // first press after a binding was lost there, or read under the binding
+  // before. The round trip first: once it is back, the server has sent the
+  // notice to every client, before the ping.
+  XSync(display_, False);
+  focus_ping_.Wait(kPingTimeout);
   key.character = character;
   wake_.notify_one();
   return true;

@@ -8,7 +8,10 @@
 // typed under it, or that client would read the key as whatever the keycode
 // means by then. Hence:
 //  - a binding is made before its key is pressed, on the same connection, so
-//    every client gets the notice before the key event;
+//    every client gets the notice before the key event; and the key of a new
+//    binding is only pressed once the focused window has caught up with the
+//    notice (focus_ping.h), for clients that read notices on another
+//    connection than their key events (Chromium);
 //  - a character that is still bound is typed again on its key, with no
 //    change to the keymap at all;
 //  - a key is rebound to another character only when its last event went out
@@ -27,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "keyboard/x11/focus_ping.h"
 #include "keyboard/x11/x_display.h"
 
 namespace keyboard::x11 {
@@ -36,6 +40,8 @@ class SpareKeys {
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kReuseAfter{500};
   static constexpr std::chrono::milliseconds kRestoreAfter{2000};
+  // How long a new binding waits for the focused window (focus_ping.h).
+  static constexpr std::chrono::milliseconds kPingTimeout{1000};
 
   // `display_mutex` guards every use of `display`, by the owner and by the
   // helper thread alike.
@@ -76,6 +82,7 @@ class SpareKeys {
   std::mutex& mutex_;
   _XDisplay* display_;
   std::vector<Key> keys_;
+  FocusPing focus_ping_;
   std::condition_variable wake_;
   bool stop_ = false;
   std::thread thread_;  // last: starts once the rest is ready

@@ -1,5 +1,6 @@
 #include "keyboard/x11/x11_keys.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -37,15 +38,35 @@ X11Keys::X11Keys()
   ReadLayout();
 }
 
+X11Keys::~X11Keys() {
+  const std::lock_guard lock(mutex_);
+  if (typing_group_ == user_group_) return;
+  LockGroup(user_group_);
+  flush_.FlushNow();
+}
+
 void X11Keys::ReadLayout() {
-  ActiveLayout layout = ReadActiveLayout(display_.get());
-  spare_.SetPool(layout.spare_keycodes);
+  watch_.Query();  // the group as of now: earlier notices are stale
+  KeymapLayouts layouts = ReadKeymapLayouts(display_.get());
+  spare_.SetPool(layouts.spare_keycodes);
   const std::bitset<256> own = spare_.Keycodes();
   watch_.SetOwnKeycodes(own);
-  // Our own bindings are no keys of the layout.
-  std::erase_if(layout.levels,
-                [&](const KeyLevel& level) { return level.keycode < 256 && own[level.keycode]; });
-  table_ = KeyTable(layout.levels);
+  tables_.clear();
+  for (std::vector<KeyLevel>& levels : layouts.groups) {
+    // Our own bindings are no keys of the layout.
+    std::erase_if(levels,
+                  [&](const KeyLevel& level) { return level.keycode < 256 && own[level.keycode]; });
+    tables_.emplace_back(levels);
+  }
+  user_group_ = typing_group_ = wanted_group_ = layouts.active_group;
+}
+
+void X11Keys::LockGroup(unsigned group) {
+  if (group == typing_group_) return;
+  watch_.OwnGroupChange();
+  XkbLockGroup(display_.get(), XkbUseCoreKbd, group);
+  typing_group_ = group;
+  flush_.Queued();
 }
 
 int16_t X11Keys::GetKeyState(uint8_t virtual_key) {
@@ -66,24 +87,52 @@ int16_t X11Keys::GetKeyState(uint8_t virtual_key) {
 void X11Keys::BeginText() {
   const std::lock_guard lock(mutex_);
   watch_.Poll();
-  if (watch_.TakeLayoutChange()) ReadLayout();
+  if (watch_.TakeLayoutChange() || watch_.Group() != user_group_) ReadLayout();
+  // A text that ended without Flush() (none should) leaves no group behind.
+  LockGroup(user_group_);
+  wanted_group_ = user_group_;
+  in_text_ = true;
 }
 
 int16_t X11Keys::VkKeyScanEx(char32_t character) {
   const std::lock_guard lock(mutex_);
-  return table_.Map(character);
+  // The group the keys go under now, then the user's, then any other: a
+  // run of characters stays in one group as long as it can.
+  const int16_t here = tables_[typing_group_].Map(character);
+  if (here != -1) {
+    wanted_group_ = typing_group_;
+    return here;
+  }
+  const int16_t users = tables_[user_group_].Map(character);
+  // Outside a text nothing would put the group back: the user's layout only.
+  if (users != -1 || !in_text_) {
+    wanted_group_ = user_group_;
+    return users;
+  }
+  for (unsigned group = 0; group < tables_.size(); ++group) {
+    const int16_t mapping = tables_[group].Map(character);
+    if (mapping != -1) {
+      wanted_group_ = group;
+      return mapping;
+    }
+  }
+  // Typed on a spare key, which has one group and reads the same in every
+  // group: no change.
+  wanted_group_ = typing_group_;
+  return -1;
 }
 
 std::vector<uint8_t> X11Keys::AltGrKeys() {
   const std::lock_guard lock(mutex_);
-  if (!table_.Keycode(kVkRMenu)) return {};
+  if (!tables_[wanted_group_].Keycode(kVkRMenu)) return {};
   return {kVkRMenu};
 }
 
 void X11Keys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t flags,
                          uintptr_t /*extra_info*/) {
   const std::lock_guard lock(mutex_);
-  const std::optional<unsigned> keycode = table_.Keycode(virtual_key);
+  LockGroup(wanted_group_);
+  const std::optional<unsigned> keycode = tables_[typing_group_].Keycode(virtual_key);
   if (!keycode) return;  // a key this layout does not have
   const bool press = (flags & kKeyEventKeyUp) == 0;
   XTestFakeKeyEvent(display_.get(), *keycode, press ? True : False, CurrentTime);
@@ -105,6 +154,9 @@ char32_t X11Keys::ByteToCharacter(uint8_t byte) {
 
 void X11Keys::Flush() {
   const std::lock_guard lock(mutex_);
+  LockGroup(user_group_);
+  wanted_group_ = user_group_;
+  in_text_ = false;
   flush_.FlushNow();
   spare_.Sent();
 }

@@ -16,6 +16,14 @@
 //    reported as Ctrl+Alt, 6, like Windows) or with both, and reports 0xFFFF
 //    when none does (characters behind dead keys included). CR, LF
 //    (Ctrl+Return), Tab, Backspace and Escape map as on Windows.
+//  - A character that the active group lacks but another group of the
+//    keymap has is typed on that group's key: VkKeyScanEx answers with that
+//    group's key, and the next event locks the group first, on this same
+//    connection, so that the server orders the change before the keys. The
+//    group then stays while the characters that follow have keys in it (a
+//    Latin text on a Russian desk switches once there and once back), and
+//    the user's group is locked again before the first key it needs and at
+//    the end of every text (Flush), whatever ended it.
 //  - Each key in use gets a virtual key: Windows' own code where there is a
 //    natural one (letters, digits, space, Return, Tab, Backspace, Escape,
 //    Shift, Caps Lock, and right Alt for the key that holds level three),
@@ -26,9 +34,10 @@
 //  - GetKeyState(VK_CAPITAL) has bit 0 set while XKB's locked modifiers
 //    include Lock.
 //
-// The table is built from XKB when the service starts and rebuilt at the
+// The tables are built from XKB when the service starts and rebuilt at the
 // start of a text whenever the server has announced a new keymap or another
-// group (not for the bindings of our own spare keys). The Caps Lock state,
+// group (not for the bindings of our own spare keys, nor for our own group
+// changes). The Caps Lock state,
 // too, comes from XKB's notices, so typing a text costs no round trip to the
 // server unless Caps Lock had to be toggled.
 #pragma once
@@ -49,6 +58,8 @@ class X11Keys final : public KeyService {
   // Connects to the display that DISPLAY names. Throws Exception when there
   // is no display, or the server lacks XTEST or XKEYBOARD.
   X11Keys();
+  // Puts the user's group back if a text was left in another.
+  ~X11Keys() override;
 
   int16_t GetKeyState(uint8_t virtual_key) override;
   void BeginText() override;
@@ -61,15 +72,22 @@ class X11Keys final : public KeyService {
   void Flush() override;
 
  private:
-  void ReadLayout();  // with mutex_ held
+  // With mutex_ held.
+  void ReadLayout();
+  // Queues a lock of `group` if the keys do not go under it already.
+  void LockGroup(unsigned group);
 
   std::mutex mutex_;  // the connection is shared with the helper threads
   DisplayPtr display_;
   XkbWatch watch_;
-  KeyTable table_;
-  bool caps_lock_sent_ = false;  // a Caps Lock event since the last Query()
-  SpareKeys spare_;              // puts its keys back before the connection closes
-  DeferredFlush flush_;          // last: stops first
+  std::vector<KeyTable> tables_;  // by group
+  unsigned user_group_ = 0;       // the group the user has chosen
+  unsigned typing_group_ = 0;     // the group the queued key events go under
+  unsigned wanted_group_ = 0;     // the group the last mapped character needs
+  bool in_text_ = false;          // between BeginText() and Flush()
+  bool caps_lock_sent_ = false;   // a Caps Lock event since the last Query()
+  SpareKeys spare_;               // puts its keys back before the connection closes
+  DeferredFlush flush_;           // last: stops first
 };
 
 }  // namespace keyboard::x11

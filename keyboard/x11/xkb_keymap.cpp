@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "lcl/sysutils.h"
@@ -60,7 +61,7 @@ unsigned LevelFor(const XkbKeyTypeRec& type, unsigned modifiers) {
 
 }  // namespace
 
-ActiveLayout ReadActiveLayout(Display* display) {
+KeymapLayouts ReadKeymapLayouts(Display* display) {
   XkbStateRec state{};
   XkbGetState(display, XkbUseCoreKbd, &state);
   const KeyboardPtr keyboard(
@@ -79,22 +80,29 @@ ActiveLayout ReadActiveLayout(Display* display) {
       {kStateShiftAltGr, ShiftMask | level_three},
   };
 
-  ActiveLayout layout;
-  std::vector<KeyLevel>& levels = layout.levels;
+  KeymapLayouts layouts;
+  int groups = 1;
+  for (unsigned keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+    groups = std::max(groups, int(XkbKeyNumGroups(keyboard.get(), keycode)));
+  }
+  layouts.groups.resize(size_t(groups));
+  layouts.active_group = state.group < groups ? state.group : 0;
   for (unsigned keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
     if (XkbKeyNumGroups(keyboard.get(), keycode) == 0) {
-      if (keyboard->map->modmap[keycode] == 0) layout.spare_keycodes.push_back(keycode);
+      if (keyboard->map->modmap[keycode] == 0) layouts.spare_keycodes.push_back(keycode);
       continue;
     }
-    const int group = EffectiveGroup(keyboard.get(), keycode, state.group);
-    const XkbKeyTypeRec& type = *XkbKeyKeyType(keyboard.get(), keycode, group);
-    for (const auto& [shift_state, modifiers] : states) {
-      const KeySym keysym =
-          XkbKeySymEntry(keyboard.get(), keycode, LevelFor(type, modifiers), group);
-      if (keysym != NoSymbol) levels.push_back({keycode, shift_state, keysym});
+    for (int active = 0; active < groups; ++active) {
+      const int group = EffectiveGroup(keyboard.get(), keycode, active);
+      const XkbKeyTypeRec& type = *XkbKeyKeyType(keyboard.get(), keycode, group);
+      for (const auto& [shift_state, modifiers] : states) {
+        const KeySym keysym =
+            XkbKeySymEntry(keyboard.get(), keycode, LevelFor(type, modifiers), group);
+        if (keysym != NoSymbol) layouts.groups[active].push_back({keycode, shift_state, keysym});
+      }
     }
   }
-  return layout;
+  return layouts;
 }
 
 }  // namespace keyboard::x11

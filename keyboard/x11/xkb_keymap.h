@@ -1,4 +1,5 @@
-// The active keyboard layout, as the X keyboard extension describes it.
+// The keyboard layouts (groups) of the keymap, as the X keyboard extension
+// describes them.
 #pragma once
 
 #include <vector>
@@ -8,15 +9,17 @@
 
 namespace keyboard::x11 {
 
-struct ActiveLayout {
-  // What every key produces in the active group (layout) of the core
-  // keyboard, plain, with Shift, with AltGr (level three) and with both.
-  std::vector<KeyLevel> levels;
+struct KeymapLayouts {
+  // What every key produces in each group of the core keyboard, plain, with
+  // Shift, with AltGr (level three) and with both; by group number.
+  std::vector<std::vector<KeyLevel>> groups;
+  // The group in effect now: the layout the user has chosen.
+  unsigned active_group = 0;
   // The keycodes that carry no keysym in any group and no modifier: free to
   // be bound for a while to a character that no key types.
   std::vector<unsigned> spare_keycodes;
 };
 
-ActiveLayout ReadActiveLayout(_XDisplay* display);
+KeymapLayouts ReadKeymapLayouts(_XDisplay* display);
 
 }  // namespace keyboard::x11

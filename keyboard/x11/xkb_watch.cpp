@@ -57,10 +57,13 @@ void XkbWatch::Poll() {
       layout_changed_ = true;
       continue;
     }
-    if (xkb.state.changed & XkbGroupStateMask) layout_changed_ = true;
     // A notice carries the number of this connection's last request that the
     // server had carried out when it was sent; one older than the last
-    // Query() tells nothing new.
+    // Query(), or than our own last change of the group, tells nothing new.
+    if ((xkb.state.changed & XkbGroupStateMask) && xkb.state.serial >= query_serial_ &&
+        xkb.state.serial >= own_group_serial_) {
+      group_ = unsigned(xkb.state.group);
+    }
     if ((xkb.state.changed & XkbModifierLockMask) && xkb.state.serial >= query_serial_) {
       caps_lock_locked_ = (xkb.state.locked_mods & LockMask) != 0;
     }
@@ -72,6 +75,11 @@ void XkbWatch::Query() {
   XkbStateRec state{};
   XkbGetState(display_, XkbUseCoreKbd, &state);
   caps_lock_locked_ = (state.locked_mods & LockMask) != 0;
+  group_ = state.group;
+}
+
+void XkbWatch::OwnGroupChange() {
+  own_group_serial_ = NextRequest(display_);
 }
 
 bool XkbWatch::TakeLayoutChange() {

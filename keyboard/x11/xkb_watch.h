@@ -26,8 +26,14 @@ class XkbWatch {
   // that touches nothing else is no new layout.
   void SetOwnKeycodes(const std::bitset<256>& keycodes) { own_keycodes_ = keycodes; }
 
-  // Whether the layout changed since the last call.
+  // Tells that this connection is about to queue a change of the group: the
+  // group notices sent before the server carries it out are stale by then.
+  void OwnGroupChange();
+
+  // Whether the keymap changed since the last call.
   bool TakeLayoutChange();
+  // The group in effect, as of the last Poll() or Query().
+  unsigned Group() const { return group_; }
   // Caps Lock locked (toggled on), as of the last Poll() or Query().
   bool CapsLockLocked() const { return caps_lock_locked_; }
 
@@ -36,7 +42,9 @@ class XkbWatch {
   int event_base_ = 0;
   bool layout_changed_ = false;
   bool caps_lock_locked_ = false;
-  unsigned long query_serial_ = 0;  // request number of the last Query()
+  unsigned group_ = 0;
+  unsigned long query_serial_ = 0;      // request number of the last Query()
+  unsigned long own_group_serial_ = 0;  // request number of our last group change
   std::bitset<256> own_keycodes_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "serial/device.h"
 #include "tests/support/key_recorder.h"
+#include "tests/support/xkb_control.h"
 #include "tools/demo/line_flood.h"
 #include "tools/demo/session.h"
 
@@ -181,6 +182,29 @@ TEST(ProgramTest, EndsAsClosedWhenAnotherClientDestroysItsWindow) {
   // outlives the program here) is no longer exclusive.
   EXPECT_FALSE(fs::exists(lock));
   EXPECT_FALSE(demo::PortIsExclusive(session.Com1Device()));
+}
+
+// On a Russian desk Latin letters are typed through the keymap's Latin
+// group; closing the window in the middle of such a text leaves the user's
+// group, and Caps Lock, as they were.
+TEST(ProgramTest, LeavesTheUsersGroupAndCapsLockWhenClosedMidText) {
+  demo::Session session(Settings());
+  const demo::WindowId window = session.MainWindow();
+  ASSERT_NO_THROW(session.WaitForPortScan());
+  ASSERT_NO_THROW(session.OpenWithPrefixAndPostfix("", ""));
+  test_support::SetXkbLayouts(session.DisplayName(), "ru,us");
+  test_support::SetCapsLock(session.DisplayName(), true);
+  test_support::KeyRecorder recorder(session.DisplayName());
+  demo::LineFlood flood(session.Com1Line(), demo::RandomLetters(2'000'000, false));
+  // 10,000 letters typed first, then the window closes while more come.
+  ASSERT_TRUE(recorder.WaitForKeyEvents(20'000, 120s)) << recorder.KeyEvents();
+  session.Screen().AskToClose(window);
+  EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+
+  EXPECT_EQ(test_support::LockedXkbGroup(session.DisplayName()), 0u) << "Russian, as chosen";
+  EXPECT_TRUE(test_support::CapsLockOn(session.DisplayName()));
+  const std::string typed = recorder.Text();
+  EXPECT_EQ(typed, flood.Text().substr(0, typed.size())) << "lost, changed or reordered";
 }
 
 // Upper-case text (Shift around every letter) arriving far faster than it

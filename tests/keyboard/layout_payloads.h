@@ -7,6 +7,12 @@
 
 namespace keyboard_test {
 
+inline const std::string kLatinUrl =
+    "https://shop.example.com/"
+    "q?ABCDEFGHIJKLMNOPQRSTUVWXYZ=abcdefghijklmnopqrstuvwxyz&id=0123456789#x";
+inline const std::string kGs1 = "(01)04006381333931(17)261231(10)AB-12/x";
+inline const std::string kCyrillicAlphabet = "ЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮ: ";
+
 // Received bytes after an edit-field prefix.
 struct Payload {
   const char* name;
@@ -20,6 +26,13 @@ inline const Payload kPayloads[] = {
     {"Symbols", "", "@[]{}|\\~^", "@[]{}|\\~^"},
     {"CyrillicPrefix", "Скан: ", "]C1 0123", "Скан: ]C1 0123"},
     {"EuroPrefix", "€ ", "12.50\x80", "€ 12.50€"},
+    // A QR code's URL with all 52 Latin letters: more different characters
+    // than there are spare keycodes, for a layout without Latin letters.
+    {"LatinUrl", "", kLatinUrl, kLatinUrl},
+    {"Gs1", "", kGs1, kGs1},
+    // 26 different Cyrillic letters: more than the spare keycodes where no
+    // group has them, so keys are rebound within the text.
+    {"CyrillicAlphabetPrefix", kCyrillicAlphabet, "1", kCyrillicAlphabet + "1"},
 };
 
 // An XKB layout list as setxkbmap takes it.
@@ -31,7 +44,7 @@ struct Layout {
 inline const Layout kLayouts[] = {
     {"Us", "us", ""},           {"German", "de", ""},
     {"French", "fr", ""},       {"RussianWithUs", "ru,us", ""},
-    {"Dvorak", "us", "dvorak"},
+    {"Dvorak", "us", "dvorak"}, {"UsWithRussian", "us,ru", ""},
 };
 
 inline void PrintTo(const Layout& layout, std::ostream* out) {

@@ -1,6 +1,8 @@
-// Characters typed on spare keycodes, and through AltGr, must arrive as
-// themselves in real clients, which read the keymap lazily after each
-// mapping notice: xterm (Xlib) and a GTK entry, on every layout users have.
+// Characters typed on spare keycodes, through AltGr and through another group
+// of the keymap must arrive as themselves in real clients, which read the
+// keymap on their own after each mapping notice: xterm (Xlib), a GTK entry
+// and Chromium (which translates its keys through GTK's keymap, kept on
+// another connection than the keys), on every layout users have.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -169,6 +171,144 @@ TEST_P(X11ClientsTest, XtermGetsEveryPayload) {
   }
   EXPECT_EQ(got, expected);
 }
+
+// An input field in Chromium that reports each line on Enter, through the
+// browser's log on stderr. Started once for the whole table of layouts: it
+// follows each layout change as any user's browser does.
+class ChromiumField {
+ public:
+  explicit ChromiumField(const std::filesystem::path& profile)
+      : browser_((
+            setenv("CHROMIUM_PAGE", PageUrl().c_str(), 1),
+            std::vector<std::string>{
+                "sh", "-c",
+                "exec chromium --no-sandbox --ozone-platform=x11 --user-data-dir='" +
+                    profile.string() +
+                    "' --no-first-run --no-default-browser-check --disable-gpu "
+                    "--disable-background-networking --disable-component-update "
+                    "--disable-sync --disable-quic --enable-logging=stderr --v=0 "
+                    "--window-position=0,0 --window-size=800,300 --app=\"$CHROMIUM_PAGE\" 2>&1"})) {
+  }
+
+  // Waits for the page, focuses the browser's window and checks that a typed
+  // line arrives. Says what failed; empty when all went well.
+  std::string Start() {
+    if (ReadReport(std::chrono::seconds(60)) != "READY") return "the page never loaded";
+    Child focus({"sh", "-c",
+                 "xdotool windowfocus --sync $(xdotool search --sync --onlyvisible --class "
+                 "chromium | head -1) && echo focused"});
+    if (focus.ReadLine() != "focused") return "its window could not be focused";
+    // Keys that come before the page has the focus are lost: try again,
+    // with a word of its own each time, until one comes back whole.
+    std::string line;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::string word = "ready" + std::to_string(attempt);
+      SendKeys(word + "\r");
+      do {
+        line = ReadLine();
+      } while (!line.empty() && line != word);
+      if (line == word) return "";
+    }
+    return "no typed line came back";
+  }
+
+  // The next line the field reported; empty on timeout.
+  std::string ReadLine() {
+    const std::string report = ReadReport(std::chrono::seconds(30));
+    return report.starts_with("LINE ") ? UriDecoded(report.substr(5)) : std::string();
+  }
+
+ private:
+  static std::string PageUrl() {
+    // The text goes into the log URI-encoded: the log is not sure to keep
+    // every character as it is.
+    return "data:text/html;charset=utf-8,"
+           "<input id=f autofocus style=width:90%25><script>"
+           "const f=document.getElementById('f');"
+           "f.addEventListener('keydown',e=>{if(e.key==='Enter'){"
+           "console.log('LINE '+encodeURIComponent(f.value));f.value='';e.preventDefault();}});"
+           "addEventListener('load',()=>{f.focus();console.log('READY');});"
+           "</script>";
+  }
+
+  static std::string UriDecoded(const std::string& text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 2 < text.size()) {
+        decoded += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += text[i];
+      }
+    }
+    return decoded;
+  }
+
+  // The next console message of the page, without its quotes.
+  std::string ReadReport(std::chrono::milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      const std::string line = browser_.ReadLine(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+      const auto console = line.find(":CONSOLE");
+      if (console == std::string::npos) continue;
+      const auto open = line.find('"', console);
+      const auto close = line.find('"', open + 1);
+      if (open != std::string::npos && close != std::string::npos) {
+        return line.substr(open + 1, close - open - 1);
+      }
+    }
+    return {};
+  }
+
+  Child browser_;
+};
+
+class ChromiumClientTest : public X11ClientsTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!ChromiumInstalled()) return;
+    // A profile of its own: tests run in parallel, and a second Chromium on
+    // the same profile would hand its page to the first and end.
+    profile_ = testing::TempDir() + "chromium-" + std::to_string(getpid());
+    std::filesystem::remove_all(profile_);
+    test_support::SetXkbLayouts(Display(), "us");
+    field_ = std::make_unique<ChromiumField>(profile_);
+    start_failure_ = field_->Start();
+    if (!start_failure_.empty()) field_.reset();
+  }
+  static void TearDownTestSuite() {
+    field_.reset();
+    // What Chromium's helper processes still write as they end may stay.
+    std::error_code ignored;
+    if (!profile_.empty()) std::filesystem::remove_all(profile_, ignored);
+  }
+
+  static bool ChromiumInstalled() { return system("command -v chromium >/dev/null") == 0; }
+
+  static std::filesystem::path profile_;
+  static std::unique_ptr<ChromiumField> field_;
+  static std::string start_failure_;
+};
+
+std::filesystem::path ChromiumClientTest::profile_;
+std::unique_ptr<ChromiumField> ChromiumClientTest::field_;
+std::string ChromiumClientTest::start_failure_;
+
+TEST_P(ChromiumClientTest, ChromiumGetsEveryPayload) {
+  if (!ChromiumInstalled()) GTEST_SKIP() << "chromium is not installed: Chromium cases left out";
+  ASSERT_TRUE(field_) << "Chromium: " << start_failure_;
+  for (const Payload& payload : kPayloads) {
+    SendText(payload.prefix);
+    SendKeys(payload.bytes + "\r");
+    EXPECT_EQ(field_->ReadLine(), payload.expected) << payload.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ChromiumClientTest, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           return info.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Layouts, X11ClientsTest, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<Layout>& info) {

@@ -89,6 +89,7 @@ TEST_P(X11TypingTest, TextArrivesAsTyped) {
 
   EXPECT_EQ(Typed(c.text), c.expected);
   EXPECT_EQ(test_support::CapsLockOn(Display()), c.caps_lock) << "Caps Lock left as found";
+  EXPECT_EQ(test_support::LockedXkbGroup(Display()), c.group) << "the user's group left as found";
 }
 
 const std::string kAscii = "the quick brown fox jumps over the lazy dog";
@@ -117,7 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"MissingCharacterTypedAsItself", "us", 0, false, "caf\xE9 ok", "café ok"},
         TypingCase{"AltGrCharacters", "de", 0, false, "a@b\x80", "a@b€"},
         TypingCase{"DeadKeyCharacters", "de", 0, false, "^`\xB4x", "^`´x"},
-        TypingCase{"SecondGroupTypesLatin", "us,ru", 1, false, "a1b2 c3.", "a1b2 c3."}),
+        TypingCase{"SecondGroupTypesLatin", "us,ru", 1, false, "a1b2 c3.", "a1b2 c3."},
+        // Through the keymap's other group, and back to the user's.
+        TypingCase{"LatinOnRussian", "ru,us", 0, false, keyboard_test::kLatinUrl,
+                   keyboard_test::kLatinUrl},
+        TypingCase{"LatinOnRussianCapsLockOn", "ru,us", 0, true, "Hello, World: 42!",
+                   "Hello, World: 42!"},
+        TypingCase{"LatinWithControlKeysOnRussian", "ru,us", 0, false, "ab\tc\rd\be",
+                   "ab\tc\rd\be"},
+        TypingCase{"LatinOnRussianAsSecondGroup", "us,ru", 1, true, keyboard_test::kGs1,
+                   keyboard_test::kGs1},
+        TypingCase{"DeadKeyCharactersThroughSecondGroup", "de,us", 0, false, "^`\xB4x", "^`´x"},
+        TypingCase{"GermanLettersOnRussianWithGerman", "ru,de", 0, false, "\xE4\xDF@\x80", "äß@€"}),
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
 using keyboard_test::kLayouts;

@@ -46,11 +46,23 @@ void SetCapsLock(const std::string& display_name, bool on) {
   XSync(display.get(), False);
 }
 
-bool CapsLockOn(const std::string& display_name) {
+namespace {
+
+XkbStateRec KeyboardState(const std::string& display_name) {
   const XConnection display = ConnectToDisplay(display_name);
   XkbStateRec state{};
   XkbGetState(display.get(), XkbUseCoreKbd, &state);
-  return (state.locked_mods & LockMask) != 0;
+  return state;
+}
+
+}  // namespace
+
+bool CapsLockOn(const std::string& display_name) {
+  return (KeyboardState(display_name).locked_mods & LockMask) != 0;
+}
+
+unsigned LockedXkbGroup(const std::string& display_name) {
+  return KeyboardState(display_name).locked_group;
 }
 
 }  // namespace test_support

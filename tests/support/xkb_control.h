@@ -21,4 +21,7 @@ void LockXkbGroup(const std::string& display_name, unsigned group);
 void SetCapsLock(const std::string& display_name, bool on);
 bool CapsLockOn(const std::string& display_name);
 
+// The locked group (0 for the first layout of the list).
+unsigned LockedXkbGroup(const std::string& display_name);
+
 }  // namespace test_support
