@@ -11,7 +11,7 @@ packages=(
   libxkbcommon-dev
   wine wine64 clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
-  libwayland-dev wayland-protocols sway wtype chromium
+  libwayland-dev wayland-protocols sway wtype
 )
 # 32-bit Wine, for the 32-bit Windows program's tests, only where the kernel
 # starts 32-bit programs: elsewhere its loader would be installed but could
