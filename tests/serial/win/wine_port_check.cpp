@@ -17,6 +17,7 @@
 
 #include "lcl/application.h"
 #include "lcl/headless/headless.h"
+#include "serial/backend.h"
 #include "serial/cport.h"
 
 namespace {
@@ -33,6 +34,7 @@ double ProcessCpuSeconds() {
 }  // namespace
 
 int main() {
+  serial::BackendOwner ports(serial::CreateBackend());
   TApplication app(lcl::CreateWidgetset());
   lcl::headless::HeadlessWidgetset& loop = lcl::headless::Current();
   TComPort port(nullptr);
