@@ -46,7 +46,6 @@ class Watcher final : public TThread {
  private:
   void Announce();  // main thread, during a hand-off
 
-  const Backend& backend_;
   const Backend& backend_;                    // outlives this thread, as the device does
   Device& device_;                            // outlives this thread (see Device)
   std::function<void(int32_t)> on_received_;  // called on the main thread only
