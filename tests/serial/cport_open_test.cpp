@@ -244,6 +244,7 @@ TEST_F(OpenTest, ReleaseClosesAConnectedPort) {
 }
 
 TEST_F(OpenTest, ReadingAClosedPortFails) {
+  PtyFolder folder({});  // the backend that tells the system's error number
   TComPort port(nullptr);
   std::string bytes = "old";
   try {
