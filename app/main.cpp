@@ -6,12 +6,14 @@
 
 #include "keyboard/key_service_owner.h"
 #include "lcl/application.h"
+#include "serial/backend.h"
 #include "umain/umain.h"
 
 int main() {
   // Declared first so that the key services outlive the application object:
   // the widgetset goes before the connection typing used.
   keyboard::KeyServiceOwner keys(keyboard::CreateKeyService);
+  serial::BackendOwner ports(serial::CreateBackend());
   TApplication application(lcl::CreateWidgetset());
   try {
     application.Initialize();

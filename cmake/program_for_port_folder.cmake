@@ -3,21 +3,11 @@
 # too instead of in SERIAL_LOCK_DIR. The program reads no command line or
 # environment of its own, so the end-to-end tests and the demo fix the
 # folder of their pseudo-terminals when the build is configured; the
-# product program (app/) is built as it is.
-#
-# Only serial/posix/device_path.cpp and port_lock.cpp read the folders.
-# Their copies here are object files, which the linker always takes; the
-# same files in the serial_posix archive are then never pulled in, as
-# nothing is left for them to define.
+# product program (app/) is built as it is, with serial_posix_default.
+include(${CMAKE_CURRENT_LIST_DIR}/posix_default_backend.cmake)
+
 function(comwedge_add_program_for_port_folder target folder)
-  add_library(${target}_device_path OBJECT ${PROJECT_SOURCE_DIR}/serial/posix/device_path.cpp)
-  target_compile_definitions(${target}_device_path PRIVATE
-    COMWEDGE_SERIAL_DEVICE_DIR="${folder}")
-  target_link_libraries(${target}_device_path PRIVATE serial_core)
-  add_library(${target}_port_lock OBJECT ${PROJECT_SOURCE_DIR}/serial/posix/port_lock.cpp)
-  target_compile_definitions(${target}_port_lock PRIVATE COMWEDGE_SERIAL_LOCK_DIR="${folder}")
-  target_link_libraries(${target}_port_lock PRIVATE serial_core)
+  comwedge_add_posix_default_backend(${target}_backend "${folder}" "${folder}")
   add_executable(${target} ${PROJECT_SOURCE_DIR}/app/main.cpp)
-  target_link_libraries(${target} PRIVATE
-    ${target}_device_path ${target}_port_lock umain lcl_gtk keyboard_desktop serial_posix)
+  target_link_libraries(${target} PRIVATE umain lcl_gtk keyboard_desktop ${target}_backend)
 endfunction()

@@ -4,6 +4,7 @@
 // platform's backend provides.
 #include "serial/cport.h"
 
+#include "serial/backend.h"
 #include "serial/device.h"
 #include "serial/port_name.h"
 #include "serial/watcher.h"
@@ -16,9 +17,13 @@
 struct TComPort::Impl {
   std::string port = "COM1";
   bool connected = false;
+  // The backend the opener came from; kept so that the device and the
+  // watcher never outlive it. A test may put another backend in use between
+  // two openings, and the next opening then takes a fresh opener from it.
+  std::shared_ptr<const serial::Backend> backend;
+  std::unique_ptr<serial::PortOpener> opener;
   std::unique_ptr<serial::Device> device;    // null while closed
   std::unique_ptr<serial::Watcher> watcher;  // null while closed; ends before `device`
-  std::unique_ptr<serial::OpenMemo> memo = serial::MakeOpenMemo();
   // Main thread: a close is waiting for the watcher, so a loss it reports
   // now is the close's business, not news for the window.
   bool closing = false;
@@ -90,7 +95,12 @@ void TComPort::Open() {
   if (d.connected) return;
   d.Reap();
 
-  d.device = serial::OpenDevice(d.port, d.memo.get());
+  std::shared_ptr<const serial::Backend> in_use = serial::BackendInUse();
+  if (in_use != d.backend) {
+    d.opener = in_use->MakeOpener();
+    d.backend = std::move(in_use);
+  }
+  d.device = d.opener->Open(d.port);
   d.connected = true;
 
   try {
@@ -105,7 +115,7 @@ void TComPort::Open() {
 
   d.device->StartWatching();
   d.watcher = std::make_unique<serial::Watcher>(
-      *d.device,
+      *d.backend, *d.device,
       [this](int32_t count) {
         // On the main thread, while the watcher waits. A failure to read
         // inside OnRxChar goes back to the watcher and ends it.
@@ -143,7 +153,9 @@ void TComPort::Close() {
 }
 
 int TComPort::ReadStr(std::string& str, int count) {
-  if (!impl_->device) throw EComPort(serial::step::kRead, serial::NotOpenErrorCode());
+  if (!impl_->device) {
+    throw EComPort(serial::step::kRead, serial::BackendInUse()->NotOpenErrorCode());
+  }
   if (count <= 0) {
     str.clear();
     return 0;

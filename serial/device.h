@@ -1,6 +1,6 @@
 // The seam between the portable component (cport.cpp, watcher.cpp) and the
 // one backend this platform links: serial/posix on Linux, serial/win32 on
-// Windows. The backend library defines OpenDevice and the Device behind it.
+// Windows. The backend (backend.h) opens the Device behind it.
 //
 // The component calls the steps in the order its opening and closing
 // sequences need; each step that can fail throws EComPort with its own text
@@ -105,28 +105,5 @@ class Device {
   // Only Stop may be called afterwards.
   virtual void Release() noexcept = 0;
 };
-
-// What a backend keeps from one opening of a component to the next: one
-// component's openings that follow each other quickly (the port scan's 255)
-// may share work that does not need doing for each. Owned by the component.
-class OpenMemo {
- public:
-  virtual ~OpenMemo() = default;
-};
-std::unique_ptr<OpenMemo> MakeOpenMemo();
-
-// Opens the device that `port_name` ("COM1" to "COM16") stands for: for
-// reading and writing, exclusively, only if it exists. Throws EComPort with
-// step::kOpen. `memo` is the component's own (see OpenMemo); with none, the
-// opening shares nothing.
-std::unique_ptr<Device> OpenDevice(const std::string& port_name, OpenMemo* memo = nullptr);
-
-// The system's error number for an operation on a port that is not open,
-// for a read asked of a closed component.
-int NotOpenErrorCode();
-
-// Whether a failure with the system's error number `error_code` means that
-// the device has gone (unplugged), rather than an ordinary failure.
-bool IsDeviceLostError(int error_code);
 
 }  // namespace serial

@@ -7,9 +7,12 @@
 
 namespace serial {
 
-Watcher::Watcher(Device& device, std::function<void(int32_t)> on_received,
+Watcher::Watcher(const Backend& backend, Device& device, std::function<void(int32_t)> on_received,
                  std::function<void()> on_lost)
-    : device_(device), on_received_(std::move(on_received)), on_lost_(std::move(on_lost)) {
+    : backend_(backend),
+      device_(device),
+      on_received_(std::move(on_received)),
+      on_lost_(std::move(on_lost)) {
   Start();
 }
 
@@ -57,7 +60,7 @@ void Watcher::Execute() {
       Synchronize([this] { Announce(); });
     }
   } catch (const EComPort& error) {
-    lost = IsDeviceLostError(error.ErrorCode());
+    lost = backend_.IsDeviceLostError(error.ErrorCode());
   } catch (...) {
     // Any other failure ends the watcher silently; the user learns of it
     // only by the chunks that stop coming.

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "lcl/thread.h"
+#include "serial/backend.h"
 #include "serial/device.h"
 
 namespace serial {
@@ -25,7 +26,8 @@ class Watcher final : public TThread {
   // runs on the main thread, at most once, when the device has gone (the
   // wait or a count says so, or `on_received` failed with an error that
   // means it); the watcher has then finished with the device and ends.
-  Watcher(Device& device, std::function<void(int32_t count)> on_received,
+  // `backend`, which opened `device`, tells which errors mean that.
+  Watcher(const Backend& backend, Device& device, std::function<void(int32_t count)> on_received,
           std::function<void()> on_lost);
   ~Watcher() override;
 
@@ -44,6 +46,7 @@ class Watcher final : public TThread {
  private:
   void Announce();  // main thread, during a hand-off
 
+  const Backend& backend_;                    // outlives this thread, as the device does
   Device& device_;                            // outlives this thread (see Device)
   std::function<void(int32_t)> on_received_;  // called on the main thread only
   std::function<void()> on_lost_;             // called on the main thread only

@@ -17,22 +17,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-
-#include "serial/posix/testing.h"
 
 namespace serial::posix {
 namespace {
-
-// Test seam only (testing.h).
-std::mutex class_folder_mutex;
-std::string class_folder_for_testing;
-
-std::string TtyClassFolder() {
-  std::lock_guard lock(class_folder_mutex);
-  return class_folder_for_testing.empty() ? "/sys/class/tty" : class_folder_for_testing;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -53,16 +41,11 @@ bool SysfsDeviceNumber(const std::string& class_folder, const std::string& name,
 
 }  // namespace
 
-void SetTtyClassFolderForTesting(std::string folder) {
-  std::lock_guard lock(class_folder_mutex);
-  class_folder_for_testing = std::move(folder);
-}
-
-bool IsConsoleDevice(const std::string& path) {
+bool IsConsoleDevice(const std::string& path, const Paths& paths) {
   struct stat device {};
   if (::stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return false;
 
-  const std::string class_folder = TtyClassFolder();
+  const std::string& class_folder = paths.tty_class;
   std::istringstream active(ReadFile(class_folder + "/console/active"));
   std::string name;
   while (active >> name) {
@@ -70,7 +53,7 @@ bool IsConsoleDevice(const std::string& path) {
     if (SysfsDeviceNumber(class_folder, name, console) && console == device.st_rdev) return true;
     // Without the sysfs entry, fall back on the device node of that name.
     struct stat node {};
-    if (::stat(("/dev/" + name).c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
+    if (::stat((paths.system_devices + "/" + name).c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
         node.st_rdev == device.st_rdev) {
       return true;
     }

@@ -2,13 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <mutex>
-
-#include "serial/posix/testing.h"
-
-#ifndef COMWEDGE_SERIAL_DEVICE_DIR
-#define COMWEDGE_SERIAL_DEVICE_DIR "/dev"
-#endif
 
 namespace serial::posix {
 namespace {
@@ -25,24 +18,9 @@ constexpr std::array kRanges{
     DeviceRange{"ttyS", 4},
 };
 
-// Test seam only (testing.h). Guarded because a port-scan thread may open
-// ports while a test's main thread is still setting things up.
-std::mutex folder_mutex;
-std::string folder_for_testing;
-
-std::string DeviceFolder() {
-  std::lock_guard lock(folder_mutex);
-  return folder_for_testing.empty() ? COMWEDGE_SERIAL_DEVICE_DIR : folder_for_testing;
-}
-
 }  // namespace
 
-void SetDeviceFolderForTesting(std::string folder) {
-  std::lock_guard lock(folder_mutex);
-  folder_for_testing = std::move(folder);
-}
-
-std::string DevicePath(const std::string& port_name) {
+std::string DevicePath(const std::string& folder, const std::string& port_name) {
   if (port_name.rfind("COM", 0) != 0) return {};
   int number = 0;
   const char* first = port_name.data() + 3;
@@ -53,7 +31,7 @@ std::string DevicePath(const std::string& port_name) {
   int index = number - 1;
   for (const DeviceRange& range : kRanges) {
     if (index < range.count) {
-      return DeviceFolder() + "/" + range.prefix + std::to_string(index);
+      return folder + "/" + range.prefix + std::to_string(index);
     }
     index -= range.count;
   }

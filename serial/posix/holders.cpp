@@ -51,9 +51,10 @@ bool IsNumber(const char* name) {
 }
 
 // The device files that processes other than this one have open, sorted.
-std::vector<std::string> DevicesOpenElsewhere() {
+std::vector<std::string> DevicesOpenElsewhere(const Paths& paths) {
   std::vector<std::string> devices;
-  UniqueDir proc(::opendir("/proc"));
+  const std::string device_prefix = paths.system_devices + "/";
+  UniqueDir proc(::opendir(paths.proc.c_str()));
   if (!proc) return devices;  // without /proc there is nothing to see
   const std::string own_pid = std::to_string(::getpid());
   while (const dirent* process = ::readdir(proc.get())) {
@@ -72,7 +73,7 @@ std::vector<std::string> DevicesOpenElsewhere() {
     while (const dirent* descriptor = ::readdir(descriptors.get())) {
       if (!IsNumber(descriptor->d_name)) continue;
       std::string target = LinkTarget(folder, descriptor->d_name);
-      if (target.rfind("/dev/", 0) == 0) devices.push_back(std::move(target));
+      if (target.rfind(device_prefix, 0) == 0) devices.push_back(std::move(target));
     }
   }
   std::sort(devices.begin(), devices.end());
@@ -90,21 +91,19 @@ bool HolderNote::OpenElsewhere(const std::string& link) {
   // lists for someone else's old one, and a port is refused only on a look
   // taken now.
   if (fresh && !std::binary_search(devices_.begin(), devices_.end(), link)) return false;
-  devices_ = DevicesOpenElsewhere();
+  devices_ = DevicesOpenElsewhere(paths_);
   taken_ = Clock::now();
   valid_ = true;
   return std::binary_search(devices_.begin(), devices_.end(), link);
 }
 
-bool OpenedElsewhere(int fd, HolderNote* note) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+bool OpenedElsewhere(int fd, HolderNote& note) {
+  const std::string self = note.paths().proc + "/self/fd/" + std::to_string(fd);
   char target[512];
   const ssize_t length = ::readlink(self.c_str(), target, sizeof target);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return false;
   const std::string link(target, static_cast<size_t>(length));
-  if (note != nullptr) return note->OpenElsewhere(link);
-  HolderNote fresh;
-  return fresh.OpenElsewhere(link);
+  return note.OpenElsewhere(link);
 }
 
 }  // namespace serial::posix

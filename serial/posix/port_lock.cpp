@@ -10,30 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <utility>
 
 #include "serial/device.h"
 #include "serial/posix/fail.h"
-#include "serial/posix/testing.h"
 #include "serial/posix/unique_fd.h"
-
-#ifndef COMWEDGE_SERIAL_LOCK_DIR
-#define COMWEDGE_SERIAL_LOCK_DIR "/var/lock"
-#endif
 
 namespace serial::posix {
 namespace {
-
-// Test seam only (testing.h). Guarded because a port-scan thread may open
-// ports while a test's main thread is still setting things up.
-std::mutex lock_folder_mutex;
-std::string lock_folder_for_testing;
-
-std::string LockFolder() {
-  std::lock_guard lock(lock_folder_mutex);
-  return lock_folder_for_testing.empty() ? COMWEDGE_SERIAL_LOCK_DIR : lock_folder_for_testing;
-}
 
 // A lock that names no process may be one that its owner has made and not
 // yet written; only an older one is taken for left over.
@@ -90,19 +74,14 @@ Owner OwnerOf(const std::string& path) {
 
 }  // namespace
 
-void SetLockFolderForTesting(std::string folder) {
-  std::lock_guard lock(lock_folder_mutex);
-  lock_folder_for_testing = std::move(folder);
-}
-
-std::string LockPath(const std::string& device_path) {
+std::string LockPath(const std::string& folder, const std::string& device_path) {
   const size_t slash = device_path.rfind('/');
   const std::string name = slash == std::string::npos ? device_path : device_path.substr(slash + 1);
-  return LockFolder() + "/LCK.." + name;
+  return folder + "/LCK.." + name;
 }
 
-PortLock PortLock::Take(const std::string& device_path) {
-  const std::string path = LockPath(device_path);
+PortLock PortLock::Take(const std::string& folder, const std::string& device_path) {
+  const std::string path = LockPath(folder, device_path);
   char text[16];
   const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
 

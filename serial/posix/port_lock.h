@@ -14,12 +14,12 @@ class PortLock {
  public:
   // Holds nothing.
   PortLock() = default;
-  // Takes the lock for the device file at `device_path` (its own name, not
+  // Takes the lock for the device file at `device_path` in `folder` (its own name, not
   // that of a file a link leads to, names the lock). Throws EComPort with
   // EBUSY when a live process holds it. Where the lock folder is missing or
   // cannot be written to, no lock is taken, but a live lock found there
   // still refuses.
-  static PortLock Take(const std::string& device_path);
+  static PortLock Take(const std::string& folder, const std::string& device_path);
 
   PortLock(PortLock&& other) noexcept;
   PortLock& operator=(PortLock&& other) noexcept;
@@ -41,7 +41,7 @@ class PortLock {
   ino_t inode_ = 0;
 };
 
-// The lock file's path for the device file at `device_path`.
-std::string LockPath(const std::string& device_path);
+// The lock file's path in `folder` for the device file at `device_path`.
+std::string LockPath(const std::string& folder, const std::string& device_path);
 
 }  // namespace serial::posix

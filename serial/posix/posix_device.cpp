@@ -11,13 +11,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
+#include "serial/backend.h"
 #include "serial/device.h"
 #include "serial/posix/console.h"
 #include "serial/posix/device_path.h"
 #include "serial/posix/fail.h"
 #include "serial/posix/holders.h"
 #include "serial/posix/port_lock.h"
+#include "serial/posix/posix_backend.h"
 #include "serial/posix/unique_fd.h"
 
 namespace serial {
@@ -101,7 +104,7 @@ class PosixDevice final : public Device {
     if (::tcsetattr(tty_.get(), TCSANOW, &settings) != 0) ThrowErrno(step::kTimeouts);
   }
 
-  // The device was registered with epoll when it was opened (OpenDevice),
+  // The device was registered with epoll when it was opened (PosixOpener::Open),
   // where a failure can still be reported as a failed opening.
   void StartWatching() override {}
 
@@ -200,7 +203,7 @@ class PosixDevice final : public Device {
   posix::PortLock lock_;         // goes last, once the device is closed
   UniqueFd tty_;                 // both threads: see Device
   UniqueFd stop_;                // eventfd; written by Stop on any thread
-  UniqueFd epoll_;               // watcher thread only, after OpenDevice
+  UniqueFd epoll_;               // watcher thread only, after the opening
   bool watching_device_ = true;  // watcher thread only
 };
 
@@ -211,65 +214,83 @@ void Watch(int epoll, int fd, uint32_t events, uint32_t tag) {
   if (::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) != 0) ThrowErrno(step::kOpen);
 }
 
-}  // namespace
+// Opens for one component; its note of who holds which device is its own.
+class PosixOpener final : public PortOpener {
+ public:
+  explicit PosixOpener(const posix::Paths& paths) : paths_(paths), holders_(paths) {}
 
-std::unique_ptr<OpenMemo> MakeOpenMemo() {
-  return std::make_unique<posix::HolderNote>();
-}
+  std::unique_ptr<Device> Open(const std::string& port_name) override {
+    const std::string path = posix::DevicePath(paths_.device, port_name);
+    if (path.empty()) posix::ThrowError(step::kOpen, ENOENT);
+    if (posix::IsConsoleDevice(path, paths_)) posix::ThrowError(step::kOpen, EBUSY);
 
-std::unique_ptr<Device> OpenDevice(const std::string& port_name, OpenMemo* memo) {
-  const std::string path = posix::DevicePath(port_name);
-  if (path.empty()) posix::ThrowError(step::kOpen, ENOENT);
-  if (posix::IsConsoleDevice(path)) posix::ThrowError(step::kOpen, EBUSY);
+    // Before the open, which already raises DTR and RTS on a real UART: a
+    // device whose lock file another program holds is not touched at all. No
+    // lock is made for a device that is not there.
+    if (::access(path.c_str(), F_OK) != 0) ThrowErrno(step::kOpen);
+    posix::PortLock lock = posix::PortLock::Take(paths_.lock, path);
 
-  // Before the open, which already raises DTR and RTS on a real UART: a
-  // device whose lock file another program holds is not touched at all. No
-  // lock is made for a device that is not there.
-  if (::access(path.c_str(), F_OK) != 0) ThrowErrno(step::kOpen);
-  posix::PortLock lock = posix::PortLock::Take(path);
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stop) ThrowErrno(step::kOpen);
+    UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
+    if (!epoll) ThrowErrno(step::kOpen);
+    Watch(epoll.get(), stop.get(), EPOLLIN, kTagStop);
 
-  UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!stop) ThrowErrno(step::kOpen);
-  UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
-  if (!epoll) ThrowErrno(step::kOpen);
-  Watch(epoll.get(), stop.get(), EPOLLIN, kTagStop);
+    // O_NOCTTY: the tty must never become our controlling terminal, or its
+    // hang-up would send us SIGHUP. O_NONBLOCK: neither the open (waiting for
+    // carrier on a real UART) nor any read may block.
+    UniqueFd tty(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!tty) posix::ThrowOpenErrno(step::kOpen, path);
 
-  // O_NOCTTY: the tty must never become our controlling terminal, or its
-  // hang-up would send us SIGHUP. O_NONBLOCK: neither the open (waiting for
-  // carrier on a real UART) nor any read may block.
-  UniqueFd tty(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!tty) posix::ThrowOpenErrno(step::kOpen, path);
+    // Exclusive use. TIOCEXCL makes the kernel refuse further opens of the
+    // tty, but not to root (CAP_SYS_ADMIN), so an advisory flock is taken too,
+    // the lock that other serial programs on Linux take as well. The lock
+    // comes first and TIOCEXCL last, so that an opener that is refused, or
+    // fails on the way, has changed nothing on a tty another program holds.
+    if (::flock(tty.get(), LOCK_EX | LOCK_NB) != 0) ThrowErrno(step::kOpen);
+    Watch(epoll.get(), tty.get(), EPOLLIN | EPOLLET, kTagDevice);
+    int was_exclusive = 0;  // stays 0 where the kernel cannot tell (before 3.8)
+    ::ioctl(tty.get(), TIOCGEXCL, &was_exclusive);
+    if (::ioctl(tty.get(), TIOCEXCL) != 0) ThrowErrno(step::kOpen);
+    // Programs that take neither lock (a terminal program, a modem manager
+    // probing a new device) may have had it open before us; from here on only
+    // root can still come in. Their own flag, if they set one, stays.
+    if (posix::OpenedElsewhere(tty.get(), holders_)) {
+      if (was_exclusive == 0) ::ioctl(tty.get(), TIOCNXCL);
+      posix::ThrowError(step::kOpen, EBUSY);
+    }
 
-  // Exclusive use. TIOCEXCL makes the kernel refuse further opens of the
-  // tty, but not to root (CAP_SYS_ADMIN), so an advisory flock is taken too,
-  // the lock that other serial programs on Linux take as well. The lock
-  // comes first and TIOCEXCL last, so that an opener that is refused, or
-  // fails on the way, has changed nothing on a tty another program holds.
-  if (::flock(tty.get(), LOCK_EX | LOCK_NB) != 0) ThrowErrno(step::kOpen);
-  Watch(epoll.get(), tty.get(), EPOLLIN | EPOLLET, kTagDevice);
-  int was_exclusive = 0;  // stays 0 where the kernel cannot tell (before 3.8)
-  ::ioctl(tty.get(), TIOCGEXCL, &was_exclusive);
-  if (::ioctl(tty.get(), TIOCEXCL) != 0) ThrowErrno(step::kOpen);
-  // Programs that take neither lock (a terminal program, a modem manager
-  // probing a new device) may have had it open before us; from here on only
-  // root can still come in. Their own flag, if they set one, stays.
-  if (posix::OpenedElsewhere(tty.get(), dynamic_cast<posix::HolderNote*>(memo))) {
-    if (was_exclusive == 0) ::ioctl(tty.get(), TIOCNXCL);
-    posix::ThrowError(step::kOpen, EBUSY);
+    return std::make_unique<PosixDevice>(std::move(lock), std::move(tty), std::move(stop),
+                                         std::move(epoll));
   }
 
-  return std::make_unique<PosixDevice>(std::move(lock), std::move(tty), std::move(stop),
-                                       std::move(epoll));
-}
+ private:
+  const posix::Paths& paths_;  // the backend's, which outlives its openers
+  posix::HolderNote holders_;
+};
 
-int NotOpenErrorCode() {
-  return EBADF;
-}
+class PosixBackend final : public Backend {
+ public:
+  explicit PosixBackend(posix::Paths paths) : paths_(std::move(paths)) {}
 
-bool IsDeviceLostError(int error_code) {
-  // EIO: every request on a hung-up tty; ENXIO and ENODEV: a device whose
-  // driver has let go of it (a USB adapter pulled out under an open file).
-  return error_code == EIO || error_code == ENXIO || error_code == ENODEV;
+  std::unique_ptr<PortOpener> MakeOpener() const override {
+    return std::make_unique<PosixOpener>(paths_);
+  }
+  int NotOpenErrorCode() const override { return EBADF; }
+  bool IsDeviceLostError(int error_code) const override {
+    // EIO: every request on a hung-up tty; ENXIO and ENODEV: a device whose
+    // driver has let go of it (a USB adapter pulled out under an open file).
+    return error_code == EIO || error_code == ENXIO || error_code == ENODEV;
+  }
+
+ private:
+  const posix::Paths paths_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> posix::MakeBackend(Paths paths) {
+  return std::make_unique<PosixBackend>(std::move(paths));
 }
 
 }  // namespace serial

@@ -6,12 +6,32 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/backend.h"
 #include "serial/device.h"
 #include "serial/win32/fail.h"
 #include "serial/win32/unique_handle.h"
 
 namespace serial {
 namespace {
+
+bool IsDeviceLostError(int error_code) {
+  // What drivers answer on a handle whose device was removed: USB serial
+  // drivers differ, and Wine's answer for a hung-up tty is among these too
+  // (its tests pull a pseudo-terminal out).
+  switch (static_cast<DWORD>(error_code)) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_FILE_NOT_FOUND:
+      return true;
+    default:
+      return false;
+  }
+}
 
 using win32::ThrowLastError;
 using win32::UniqueHandle;
@@ -243,44 +263,36 @@ class Win32Device final : public Device {
   bool lost_ = false;  // watcher thread only: a call failed as for a removed device
 };
 
+// Nothing is shared between openings here.
+class Win32Opener final : public PortOpener {
+ public:
+  std::unique_ptr<Device> Open(const std::string& port_name) override {
+    // "\\.\" reaches every COM port, also those above COM9 that the plain
+    // name does not.
+    const std::wstring path = L"\\\\.\\" + std::wstring(port_name.begin(), port_name.end());
+    UniqueHandle port(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    0,  // no sharing: exclusive
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    if (!port) ThrowLastError(step::kOpen);
+    return std::make_unique<Win32Device>(std::move(port));
+  }
+};
+
+class Win32Backend final : public Backend {
+ public:
+  std::unique_ptr<PortOpener> MakeOpener() const override {
+    return std::make_unique<Win32Opener>();
+  }
+  int NotOpenErrorCode() const override { return ERROR_INVALID_HANDLE; }
+  bool IsDeviceLostError(int error_code) const override {
+    return serial::IsDeviceLostError(error_code);
+  }
+};
+
 }  // namespace
 
-std::unique_ptr<OpenMemo> MakeOpenMemo() {
-  return std::make_unique<OpenMemo>();  // nothing is shared between openings here
-}
-
-std::unique_ptr<Device> OpenDevice(const std::string& port_name, OpenMemo* /*memo*/) {
-  // "\\.\" reaches every COM port, also those above COM9 that the plain
-  // name does not.
-  const std::wstring path = L"\\\\.\\" + std::wstring(port_name.begin(), port_name.end());
-  UniqueHandle port(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  0,  // no sharing: exclusive
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
-  if (!port) ThrowLastError(step::kOpen);
-  return std::make_unique<Win32Device>(std::move(port));
-}
-
-int NotOpenErrorCode() {
-  return ERROR_INVALID_HANDLE;
-}
-
-bool IsDeviceLostError(int error_code) {
-  // What drivers answer on a handle whose device was removed: USB serial
-  // drivers differ, and Wine's answer for a hung-up tty is among these too
-  // (its tests pull a pseudo-terminal out).
-  switch (static_cast<DWORD>(error_code)) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_BAD_COMMAND:
-    case ERROR_DEVICE_REMOVED:
-    case ERROR_GEN_FAILURE:
-    case ERROR_NOT_READY:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_FILE_NOT_FOUND:
-      return true;
-    default:
-      return false;
-  }
+std::unique_ptr<Backend> CreateBackend() {
+  return std::make_unique<Win32Backend>();
 }
 
 }  // namespace serial

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "serial/backend.h"
 #include "serial/device.h"
 #include "tests/support/key_recorder.h"
 #include "tests/support/xkb_control.h"
@@ -136,7 +137,7 @@ TEST(ProgramTest, TypesAScanFramedByPrefixAndPostfixAndLetsGoOfThePortWhenClosed
   // program's own component does it succeeds.
   EXPECT_FALSE(demo::PortIsHeld(session.Com1Device()));
   EXPECT_FALSE(demo::PortIsExclusive(session.Com1Device()));
-  EXPECT_NO_THROW(serial::OpenDevice("COM1"));
+  EXPECT_NO_THROW(serial::BackendInUse()->MakeOpener()->Open("COM1"));
 }
 
 TEST(ProgramTest, SaysOnStderrThatThereIsNoDisplayAndEnds) {

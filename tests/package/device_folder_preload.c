@@ -1,9 +1,11 @@
 /* Preloaded into the installed program for its check: the packaged program
  * looks up its COM ports in /dev, and a test must never open a real serial
  * device. Every path /dev/ttyACM*, /dev/ttyUSB* or /dev/ttyS* the program
- * opens or looks at is taken from DEVICE_FOLDER instead (where a test links
- * its pseudo-terminals); every other path passes through untouched. The
- * program file itself is not changed. */
+ * opens or looks at is taken from the folder that the environment variable
+ * COMWEDGE_PRELOAD_DEVICE_FOLDER names instead (where a test links its
+ * pseudo-terminals); every other path passes through untouched. Without
+ * that variable the serial names lead nowhere, never to /dev. The program
+ * file itself is not changed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,19 +15,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef DEVICE_FOLDER
-#error DEVICE_FOLDER must name the folder that stands for /dev
-#endif
+#include <stdlib.h>
+
+/* Where a serial name goes when it cannot be mapped: a path that does not
+ * exist. */
+static const char kNowhere[] = "/nonexistent/comwedge-preload/-";
 
 static const char* Mapped(const char* path, char* buffer, size_t size) {
   static const char* const kSerial[] = {"/dev/ttyACM", "/dev/ttyUSB", "/dev/ttyS"};
   if (path == NULL) return path;
   for (size_t i = 0; i < sizeof kSerial / sizeof kSerial[0]; ++i) {
     if (strncmp(path, kSerial[i], strlen(kSerial[i])) == 0) {
+      const char* folder = getenv("COMWEDGE_PRELOAD_DEVICE_FOLDER");
+      if (folder == NULL || *folder == '\0') return kNowhere;
       /* A name too long to map is sent nowhere rather than to /dev. */
-      if (snprintf(buffer, size, "%s/%s", DEVICE_FOLDER, path + 5) >= (int)size) {
-        return DEVICE_FOLDER "/-";
-      }
+      if (snprintf(buffer, size, "%s/%s", folder, path + 5) >= (int)size) return kNowhere;
       return buffer;
     }
   }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "serial/device.h"
+#include "serial/posix/posix_backend.h"
 #include "tests/serial/pty_folder.h"
 #include "tests/serial/serial_fixture.h"
 
@@ -32,8 +33,9 @@ TEST(LostErrorTest, OnlyErrorsOfAGoneDeviceCountAsLost) {
     bool lost;
   } cases[] = {{EIO, true},     {ENXIO, true},   {ENODEV, true},  {EBADF, false},
                {EAGAIN, false}, {EINVAL, false}, {ENOTTY, false}, {EBUSY, false}};
+  const std::unique_ptr<serial::Backend> backend = serial::posix::MakeBackend({});
   for (const auto& c : cases) {
-    EXPECT_EQ(serial::IsDeviceLostError(c.error), c.lost) << c.error;
+    EXPECT_EQ(backend->IsDeviceLostError(c.error), c.lost) << c.error;
   }
 }
 

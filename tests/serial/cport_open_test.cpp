@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "serial/posix/console.h"
-#include "serial/posix/testing.h"
 #include "tests/serial/pty_folder.h"
 #include "tests/serial/serial_fixture.h"
 
@@ -155,7 +154,9 @@ TEST_F(OpenTest, NeverOpensTheConsole) {
   ASSERT_EQ(::stat(folder["ttyS0"].slave_path().c_str(), &console), 0);
   std::ofstream(tty_class / "ttyFAKE1/dev")
       << major(console.st_rdev) << ":" << minor(console.st_rdev) << "\n";
-  serial::posix::SetTtyClassFolderForTesting(tty_class.string());
+  serial::posix::Paths paths = folder.paths();
+  paths.tty_class = tty_class.string();
+  folder.SetPaths(paths);
 
   TComPort port(nullptr);
   port.SetPort("COM13");
@@ -170,22 +171,22 @@ TEST_F(OpenTest, NeverOpensTheConsole) {
   port.Open();
   EXPECT_TRUE(port.Connected());
   port.Close();
-  serial::posix::SetTtyClassFolderForTesting("");
 }
 
 // Against this machine's real console list; looks at device files only.
 TEST(ConsoleDevice, RecognisesThisMachinesConsolesAndNothingElse) {
+  const serial::posix::Paths kMachinePaths{};  // sysfs and /dev as they are
   std::ifstream active("/sys/class/tty/console/active");
   std::string name;
   int consoles = 0;
   while (active >> name) {
     if (!std::filesystem::exists("/dev/" + name)) continue;
-    EXPECT_TRUE(serial::posix::IsConsoleDevice("/dev/" + name)) << name;
+    EXPECT_TRUE(serial::posix::IsConsoleDevice("/dev/" + name, kMachinePaths)) << name;
     ++consoles;
   }
   if (consoles == 0) GTEST_SKIP() << "no console device listed";
-  EXPECT_FALSE(serial::posix::IsConsoleDevice("/dev/null"));
-  EXPECT_FALSE(serial::posix::IsConsoleDevice("/nonexistent"));
+  EXPECT_FALSE(serial::posix::IsConsoleDevice("/dev/null", kMachinePaths));
+  EXPECT_FALSE(serial::posix::IsConsoleDevice("/nonexistent", kMachinePaths));
 }
 
 TEST_F(OpenTest, SetPortRenamesAndReopensAConnectedPort) {
@@ -243,6 +244,7 @@ TEST_F(OpenTest, ReleaseClosesAConnectedPort) {
 }
 
 TEST_F(OpenTest, ReadingAClosedPortFails) {
+  PtyFolder folder({});  // the backend that tells the system's error number
   TComPort port(nullptr);
   std::string bytes = "old";
   try {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/posix/testing.h"
+#include "serial/posix/paths.h"
 
 namespace {
 
@@ -19,19 +19,18 @@ constexpr PathCase kPathCases[] = {
 };
 
 TEST(DevicePath, MapsComNamesByTheFixedTable) {
-  serial::posix::SetDeviceFolderForTesting("/somewhere/else");
   for (const PathCase& c : kPathCases) {
     const std::string expected =
         *c.device == '\0' ? std::string() : std::string("/somewhere/else/") + c.device;
-    EXPECT_EQ(serial::posix::DevicePath(c.port), expected) << c.port;
+    EXPECT_EQ(serial::posix::DevicePath("/somewhere/else", c.port), expected) << c.port;
   }
-  serial::posix::SetDeviceFolderForTesting("");
 }
 
 // The program's own folder comes from the build (SERIAL_DEVICE_DIR), so that
 // a second build of the program can be pointed at a test folder.
 TEST(DevicePath, WithoutTheSeamUsesTheBuildsFolder) {
-  EXPECT_EQ(serial::posix::DevicePath("COM1"), std::string(SERIAL_DEVICE_DIR) + "/ttyACM0");
+  EXPECT_EQ(serial::posix::DevicePath(serial::posix::DefaultPaths().device, "COM1"),
+            std::string(SERIAL_DEVICE_DIR) + "/ttyACM0");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "serial/posix/testing.h"
 #include "tests/serial/holder_process.h"
 #include "tests/serial/pty_folder.h"
 #include "tests/serial/serial_fixture.h"
@@ -176,7 +175,9 @@ TEST_F(HolderTest, TakesItsLockWhileOpenAndLeavesNoneBehind) {
   // still opens.
   for (const std::string& lock_folder : {folder.path() + "/missing", std::string("/proc")}) {
     SCOPED_TRACE(lock_folder);
-    serial::posix::SetLockFolderForTesting(lock_folder);
+    serial::posix::Paths paths = folder.paths();
+    paths.lock = lock_folder;
+    folder.SetPaths(paths);
     first.Open();
     EXPECT_TRUE(first.Connected());
     first.Close();

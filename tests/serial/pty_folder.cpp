@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "serial/posix/testing.h"
+#include "serial/posix/posix_backend.h"
 
 namespace serial_test {
 
@@ -21,6 +21,13 @@ namespace {
 
 [[noreturn]] void Fail(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string MakeFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "comwedge-serial-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+  return pattern;
 }
 
 }  // namespace
@@ -78,12 +85,12 @@ void FakeLine::HangUp() {
   master_.Reset();
 }
 
-PtyFolder::PtyFolder(const std::vector<std::string>& device_names, bool hold_ports) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "comwedge-serial-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  path_ = pattern;
-
+// The lock files go into the folder too, never into the machine's lock
+// folder.
+PtyFolder::PtyFolder(const std::vector<std::string>& device_names, bool hold_ports)
+    : path_(MakeFolder()),
+      paths_{.device = path_, .lock = path_},
+      backend_(serial::posix::MakeBackend(paths_)) {
   for (const std::string& name : device_names) {
     int master = -1;
     int slave = -1;
@@ -101,14 +108,14 @@ PtyFolder::PtyFolder(const std::vector<std::string>& device_names, bool hold_por
     std::filesystem::create_symlink(slave_path, path_ + "/" + name);
     lines_.emplace(name, FakeLine(std::move(master_fd), std::move(slave_fd), slave_path));
   }
-  serial::posix::SetDeviceFolderForTesting(path_);
-  // The lock files go there too, never into the machine's lock folder.
-  serial::posix::SetLockFolderForTesting(path_);
+}
+
+void PtyFolder::SetPaths(serial::posix::Paths paths) {
+  paths_ = std::move(paths);
+  backend_.Replace(serial::posix::MakeBackend(paths_));
 }
 
 PtyFolder::~PtyFolder() {
-  serial::posix::SetDeviceFolderForTesting("");
-  serial::posix::SetLockFolderForTesting("");
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

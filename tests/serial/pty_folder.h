@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "serial/backend.h"
+#include "serial/posix/paths.h"
 #include "serial/posix/unique_fd.h"
 
 namespace serial_test {
@@ -50,8 +52,8 @@ class FakeLine {
 class PtyFolder {
  public:
   // Makes a fresh folder with one pseudo-terminal per device name (the
-  // names COM ports map to, e.g. "ttyACM0" for COM1) and makes it the
-  // backend's device folder and lock folder.
+  // names COM ports map to, e.g. "ttyACM0" for COM1) and puts a backend in
+  // use whose device folder and lock folder it is.
   //
   // Each line holds its port's slave side, which a process that is not
   // this one would count as another program holding the port. For ports
@@ -66,8 +68,15 @@ class PtyFolder {
   FakeLine& operator[](const std::string& device_name) { return lines_.at(device_name); }
   const std::string& path() const { return path_; }
 
+  // The backend's folders; changing them puts a backend with the new ones
+  // in use, for the openings that follow.
+  const serial::posix::Paths& paths() const { return paths_; }
+  void SetPaths(serial::posix::Paths paths);
+
  private:
   std::string path_;
+  serial::posix::Paths paths_;
+  serial::BackendOwner backend_;
   std::map<std::string, FakeLine> lines_;
 };
 

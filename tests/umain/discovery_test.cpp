@@ -9,7 +9,6 @@
 #include <iomanip>
 #include <thread>
 
-#include "serial/posix/testing.h"
 #include "tests/serial/holder_process.h"
 #include "tests/umain/window_fixture.h"
 
@@ -156,7 +155,9 @@ class HeldScan : public WindowTest {
   HeldScan() : WindowTest({"ttyACM0"}) {
     std::filesystem::create_directories(classes_ + "/console");
     ::mkfifo((classes_ + "/console/active").c_str(), 0600);
-    serial::posix::SetTtyClassFolderForTesting(classes_);
+    serial::posix::Paths paths = devices_.paths();
+    paths.tty_class = classes_;
+    devices_.SetPaths(paths);
   }
   ~HeldScan() override {
     if (!stopped_) {  // the test ended early: let the scan finish first
@@ -166,7 +167,6 @@ class HeldScan : public WindowTest {
       }
       StopReleasing();
     }
-    serial::posix::SetTtyClassFolderForTesting("");
     std::filesystem::remove_all(classes_);
   }
 

@@ -16,6 +16,7 @@
 
 #include "lcl/application.h"
 #include "lcl/headless/headless.h"
+#include "serial/backend.h"
 #include "serial/cport.h"
 
 namespace {
@@ -337,6 +338,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: serial_backlog_check <port> <partner>\n");
     return 2;
   }
+  serial::BackendOwner ports(serial::CreateBackend());
   TApplication app(lcl::CreateWidgetset());
   try {
     Partner partner(argv[2]);

@@ -25,7 +25,9 @@ using namespace std::chrono_literals;
 std::vector<std::string> PreloadEnvironment() {
   const std::string preload = COMWEDGE_DEMO_PRELOAD;
   if (preload.empty()) return {};
-  return {"LD_PRELOAD=" + preload};
+  // The preload takes the serial device names from the demo's folder.
+  return {"LD_PRELOAD=" + preload,
+          std::string("COMWEDGE_PRELOAD_DEVICE_FOLDER=") + COMWEDGE_DEMO_PORT_FOLDER};
 }
 
 // What the text window shows of the bytes it received, one line per scan.
