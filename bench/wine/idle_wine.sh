@@ -33,19 +33,9 @@ export LD_PRELOAD=$work/pty_modem_lines.so
 socat "pty,raw,echo=0,link=$work/com1" "pty,raw,echo=0,link=$work/com1-far" &
 pids+=($!)
 for _ in $(seq 100); do [[ -e $work/com1 ]] && break; sleep 0.05; done
-{
-  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
-  printf '"COM1"="%s"\n' "$work/com1"
-  for n in $(seq 2 16); do printf '"COM%d"=""\n' "$n"; done
-  printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Decorated"="N"\n'
-} >"$work/ports.reg"
-
-mkfifo "$work/display"
-exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 -u 3 display_number
-export DISPLAY=:$display_number
+source "$root/bench/wine/private_display.sh"
+write_ports_reg "$work/ports.reg" "$work/com1"
+start_private_xvfb 1280x800x24
 
 wine regedit /S "Z:${work//\//\\}\\ports.reg"
 wineserver -k

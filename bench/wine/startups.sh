@@ -40,18 +40,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-{
-  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
-  for n in $(seq 1 16); do printf '"COM%d"=""\n' "$n"; done
-  printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Decorated"="N"\n'
-} >"$work/ports.reg"
-
-mkfifo "$work/display"
-exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 -u 3 display_number
-export DISPLAY=:$display_number
+source "$root/bench/wine/private_display.sh"
+write_ports_reg "$work/ports.reg"
+start_private_xvfb 1024x768x24
 
 fresh_prefix() {
   wineserver -k 2>/dev/null || true
