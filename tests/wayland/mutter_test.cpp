@@ -1,0 +1,247 @@
+// The program on mutter, GNOME's compositor, which offers no virtual
+// keyboard: its window on Wayland with no X display, driven by keyboard only
+// (mutter's own remote-desktop keys stand in for the user's), typing through
+// the remote-desktop portal once the user has said yes in GNOME's consent
+// dialog, and typing nothing when the user has said no. One compositor and
+// one program serve every case, in order.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "tests/serial/pty_folder.h"
+#include "tests/wayland/accessible_desktop.h"
+#include "tests/wayland/consent_dialog.h"
+#include "tests/wayland/line_reader.h"
+#include "tests/wayland/mutter_compositor.h"
+#include "tests/wayland/mutter_keyboard.h"
+#include "tests/wayland/sway_compositor.h"  // ReadWholeFile
+#include "tools/demo/child_process.h"
+#include "tools/demo/folder_link.h"
+#include "tools/demo/port_watch.h"
+
+namespace wayland_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr char kCaption[] = "Режим клавиатуры COM сканера";
+constexpr char kProgram[] = "comwedge_wayland";  // its name on the accessibility bus
+constexpr char kEntryProgram[] = "gtk_entry_lines";
+constexpr char kPrefixLabel[] = "Префикс: ";
+constexpr char kPrefix[] = "Скан: ";
+constexpr char kOpen[] = "Открыть";
+constexpr char kClose[] = "Закрыть";
+constexpr char kScan[] = "AB-12/x.Z_9";
+constexpr char kRefusedNotice[] = "Ввод запрещён: рабочий стол не дал разрешения";
+const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
+
+void UseEnvironment(const std::vector<std::string>& variables) {
+  for (const std::string& variable : variables) {
+    const size_t equals = variable.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(variable.c_str());
+    } else {
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+  }
+}
+
+// A GTK entry started when a case wants it: mutter gives a new window the
+// focus. Each writes its own log.
+class Entry {
+ public:
+  Entry(const MutterCompositor& mutter, const std::string& title)
+      : log_(kOutput + "/" + title + ".log"),
+        process_((fs::remove(log_), std::vector<std::string>{GTK_ENTRY_LINES, title}),
+                 mutter.ClientEnvironment(), log_),
+        lines_(log_) {}
+
+  LineReader& Lines() { return lines_; }
+
+ private:
+  std::string log_;
+  demo::ChildProcess process_;
+  LineReader lines_;
+};
+
+// Everything the cases share, made before the first and ended after the
+// last: the program ends first, then the ports and mutter.
+class Desktop {
+ public:
+  Desktop()
+      : ports_({"ttyACM0"}, /*hold_ports=*/false),
+        link_(COMWEDGE_WAYLAND_PORT_FOLDER, ports_.path()),
+        com1_(std::string(COMWEDGE_WAYLAND_PORT_FOLDER) + "/ttyACM0"),
+        com1_activity_(com1_),
+        program_({COMWEDGE_WAYLAND_PROGRAM}, mutter_.ClientEnvironment(),
+                 FreshLog("comwedge-mutter.log")) {
+    UseEnvironment(mutter_.ClientEnvironment());  // the accessibility bus is the session's
+    accessible_ = std::make_unique<AccessibleDesktop>();
+    keyboard_ = std::make_unique<MutterKeyboard>(mutter_.BusAddress());
+    dialog_ = std::make_unique<ConsentDialog>(*accessible_, *keyboard_);
+  }
+  ~Desktop() {
+    entry_.reset();
+    dialog_.reset();
+    keyboard_.reset();
+    accessible_.reset();
+  }
+
+  static std::string FreshLog(const std::string& name) {
+    const std::string path = kOutput + "/" + name;
+    fs::remove(path);
+    return path;
+  }
+
+  MutterCompositor& Mutter() { return mutter_; }
+  MutterKeyboard& Keyboard() { return *keyboard_; }
+  AccessibleDesktop& Accessible() { return *accessible_; }
+  ConsentDialog& Dialog() { return *dialog_; }
+  serial_test::FakeLine& Com1() { return ports_["ttyACM0"]; }
+  const std::string& Com1Device() const { return com1_; }
+  demo::DeviceActivity& Com1Activity() { return com1_activity_; }
+  demo::ChildProcess& Program() { return program_; }
+
+  // A new entry, which takes the focus; the old one goes, and the focus
+  // goes back to the program's window meanwhile.
+  Entry& NewEntry(const std::string& title) {
+    entry_.reset();
+    entry_ = std::make_unique<Entry>(mutter_, title);
+    return *entry_;
+  }
+  void CloseEntry() { entry_.reset(); }
+
+  std::optional<AccessibleWindow> ProgramWindow() const {
+    return accessible_->Window(kProgram, kCaption);
+  }
+
+ private:
+  MutterCompositor mutter_;
+  serial_test::PtyFolder ports_;
+  demo::FolderLink link_;
+  std::string com1_;
+  demo::DeviceActivity com1_activity_;
+  demo::ChildProcess program_;
+  std::unique_ptr<AccessibleDesktop> accessible_;
+  std::unique_ptr<MutterKeyboard> keyboard_;
+  std::unique_ptr<ConsentDialog> dialog_;
+  std::unique_ptr<Entry> entry_;
+};
+
+class MutterTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (MutterCompositor::Installed()) desktop_ = std::make_unique<Desktop>();
+  }
+  static void TearDownTestSuite() { desktop_.reset(); }
+
+  void SetUp() override {
+    if (!desktop_) GTEST_SKIP() << "mutter or xdg-desktop-portal-gnome is not installed";
+  }
+
+  static bool WaitForPort(bool held) {
+    return WaitUntil(
+        [held] {
+          return demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()) == held;
+        },
+        10s);
+  }
+
+  static bool ButtonEnabled(const char* caption) {
+    const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
+    const AccessibleNode* button = window ? window->Find("push button", caption) : nullptr;
+    return button != nullptr && button->Has(ATSPI_STATE_SENSITIVE);
+  }
+
+  // The focus is in the new entry once a line typed there by the user
+  // arrives.
+  static Entry& FocusedEntry(const std::string& title) {
+    Entry& entry = desktop_->NewEntry(title);
+    EXPECT_TRUE(desktop_->Accessible().WaitForWindow(
+        kEntryProgram, title, [](const AccessibleWindow&) { return true; }, 20s));
+    std::optional<std::string> line;
+    for (int i = 0; i < 3 && !line; ++i) {
+      desktop_->Keyboard().Type("ready");
+      desktop_->Keyboard().Return();
+      line = entry.Lines().Next("typed:", 3s);
+    }
+    EXPECT_EQ(line.value_or("(nothing)"), "ready") << "the entry did not take the focus";
+    return entry;
+  }
+
+  static std::unique_ptr<Desktop> desktop_;
+};
+std::unique_ptr<Desktop> MutterTest::desktop_;
+
+// The focus starts in the prefix field. The Tab order is ports, "Закрыть",
+// "Открыть", prefix, postfix, pause, "убрать CRLF"; disabled controls are
+// skipped. mutter's us layout has no Cyrillic keys: the prefix is set the
+// way an assistive tool sets a field. Opening the port asks the desktop,
+// which asks the user; the program holds the port meanwhile.
+TEST_F(MutterTest, OpensThePortByKeyboardAndTypesAScanOnceTheUserConsents) {
+  ASSERT_TRUE(desktop_->Accessible().WaitForWindow(
+      kProgram, kCaption, [](const AccessibleWindow&) { return true; }, 20s))
+      << "no window on the Wayland display:\n"
+      << ReadWholeFile(kOutput + "/comwedge-mutter.log");
+  ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
+      << "the port scan did not open COM1, or did not end";
+  ASSERT_TRUE(WaitUntil([] { return ButtonEnabled(kOpen); }, 10s));
+  ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
+
+  MutterKeyboard& user = desktop_->Keyboard();
+  user.Tab(2);       // pause (its text selected)
+  user.Type("100");  // short scans: the postfix timer ends each soon
+  user.Tab(3);       // "убрать CRLF", ports, "Открыть"
+  user.Return();
+  EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
+  desktop_->Dialog().Accept(20s);
+  EXPECT_TRUE(ButtonEnabled(kClose));
+
+  Entry& entry = FocusedEntry("gtk-entry-consented");
+  desktop_->Com1().Write(std::string(kScan) + "\r");
+  const std::optional<std::string> line = entry.Lines().Next("typed:", 10s);
+  ASSERT_TRUE(line) << "nothing arrived";
+  EXPECT_EQ(*line, kPrefix + std::string(kScan));
+}
+
+// Closed and opened again by keyboard, and this time the user says no: the
+// port stays open, as the user left it, and the status line says why
+// nothing is typed.
+TEST_F(MutterTest, RefusedConsentKeepsThePortOpenTypesNothingAndSaysSo) {
+  ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()))
+      << "needs the port the first case opened";
+  desktop_->CloseEntry();  // the focus goes back to the program's window
+  std::this_thread::sleep_for(500ms);
+  MutterKeyboard& user = desktop_->Keyboard();
+  // From "Открыть", disabled: Tab goes to the port list, then "Закрыть".
+  user.Tab(2);
+  user.Return();
+  ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
+  // From "Закрыть", now disabled, to "Открыть" past the port list.
+  user.Tab(2);
+  user.Return();
+  EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
+  desktop_->Dialog().Refuse(20s);
+
+  EXPECT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()));
+  EXPECT_TRUE(ButtonEnabled(kClose));
+  EXPECT_FALSE(ButtonEnabled(kOpen));
+  const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->HasLabel(kRefusedNotice)) << "the status line does not say why";
+
+  Entry& entry = FocusedEntry("gtk-entry-refused");
+  desktop_->Com1().Write(std::string(kScan) + "\r");
+  EXPECT_FALSE(entry.Lines().Next("typed:", 3s)) << "a scan was typed";
+  // Nor a part of it, without its line end.
+  user.Type("end");
+  user.Return();
+  EXPECT_EQ(entry.Lines().Next("typed:", 5s).value_or("(nothing)"), "end");
+}
+
+}  // namespace
+}  // namespace wayland_test
