@@ -1,6 +1,7 @@
 #include "keyboard/keyboard.h"
 
 #include <optional>
+#include <utility>
 
 #include "keyboard/key_mapping.h"
 #include "keyboard/key_service_owner.h"
@@ -124,5 +125,27 @@ std::string KeyServiceNotice() {
     return keyboard::ServiceInUse().Notice();
   } catch (...) {
     return {};  // none: the failure was shown at start-up
+  }
+}
+
+void SetKeyServiceNoticeListener(std::function<void()> listener) {
+  try {
+    keyboard::ServiceInUse().SetNoticeListener(std::move(listener));
+  } catch (...) {
+    // none: the failure was shown at start-up
+  }
+}
+
+void KeyServicePortOpened() {
+  try {
+    keyboard::ServiceInUse().PortOpened();
+  } catch (...) {
+  }
+}
+
+void KeyServicePortClosed() {
+  try {
+    keyboard::ServiceInUse().PortClosed();
+  } catch (...) {
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,14 @@ class KeyService {
   // What the user should know about typing on this desktop (in the status
   // line), such as that keys reach only some windows; empty when all is well.
   virtual std::string Notice() { return {}; }
+  // Called on the main thread whenever Notice() changes by itself (an answer
+  // from the desktop); services whose notice never changes ignore it.
+  virtual void SetNoticeListener(std::function<void()> /*listener*/) {}
+  // The port that brings the texts opened and closed. Services that need a
+  // session with the desktop (and its consent) hold one only while the
+  // port is open; the others need nothing here.
+  virtual void PortOpened() {}
+  virtual void PortClosed() {}
 };
 
 // The services this machine types with, as the backend linked into the
@@ -74,3 +83,10 @@ void SendText(std::string utf8);
 // The key services' notice for the status line; empty when all is well or
 // there are no key services.
 std::string KeyServiceNotice();
+// Whom to tell when that notice changes by itself; main thread.
+void SetKeyServiceNoticeListener(std::function<void()> listener);
+// The port opened (a click on the open button succeeded) and closed (the
+// close button, or the window going). A device pulled out and plugged back
+// is neither: the port stays open meanwhile.
+void KeyServicePortOpened();
+void KeyServicePortClosed();

@@ -1,4 +1,5 @@
 // Opening and closing the port from the two buttons.
+#include "keyboard/keyboard.h"
 #include "lcl/application.h"
 #include "lcl/sysutils.h"
 #include "umain/umain.h"
@@ -18,6 +19,7 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     ComPort->OnDeviceLost = [this](TObject* sender) { ComPortDeviceLost(sender); };
     Button1->SetEnabled(false);
     Button2->SetEnabled(true);
+    KeyServicePortOpened();
   } catch (...) {
     Application->MessageBox("Невозможно открыть порт " + ComPort->Port());
   }
@@ -27,6 +29,7 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
   try {
     ComPort->Close();
     StopWaitingForDevice();
+    KeyServicePortClosed();
     Button1->SetEnabled(true);
     Button2->SetEnabled(false);
   } catch (...) {

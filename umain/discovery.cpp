@@ -63,7 +63,11 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
   // that word stays for the rest of the run, as nothing else writes the
   // status line once the scan is over.
   const std::string denied = DeniedNotice(ComThread->Denied());
-  Label3->SetText(denied.empty() ? KeyServiceNotice() : denied);
+  if (denied.empty()) {
+    ShowKeyServiceNotice();
+  } else {
+    ShowStatus(denied, false);
+  }
   cbxPorts->SetEnabled(false);
   Button1->SetEnabled(false);
   Button2->SetEnabled(false);

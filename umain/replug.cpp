@@ -11,7 +11,7 @@
 void TForm1::ComPortDeviceLost(TObject* /*Sender*/) {
   // Inside the component's hand-off: the opening must wait for the timer,
   // since the watcher that reports this is still to be reaped.
-  Label3->SetText(ComPort->Port() + ": устройство отключено, ждём его…");
+  ShowStatus(ComPort->Port() + ": устройство отключено, ждём его…", false);
   TimerReconnect->SetEnabled(true);
 }
 
@@ -23,11 +23,11 @@ void TForm1::TimerReconnectTimer(TObject* /*Sender*/) {
     return;
   }
   TimerReconnect->SetEnabled(false);
-  Label3->SetText(KeyServiceNotice());
+  ShowKeyServiceNotice();
 }
 
 void TForm1::StopWaitingForDevice() {
   if (!TimerReconnect->Enabled()) return;
   TimerReconnect->SetEnabled(false);
-  Label3->SetText(KeyServiceNotice());
+  ShowKeyServiceNotice();
 }

@@ -60,6 +60,15 @@ class TForm1 : public TForm {
   // Gives up waiting for a device that went away, and empties the status
   // line that told of it; does nothing when not waiting.
   void StopWaitingForDevice();
+  // Puts the key services' notice in the status line, unless it holds a
+  // word of another kind: the port scan's progress, a device away, refused
+  // devices.
+  void KeyServiceNoticeChanged();
+  // Writes the status line with the key services' notice and remembers it.
+  void ShowKeyServiceNotice();
+  void ShowStatus(const std::string& text, bool from_key_services);
+
+  std::string FShownKeyNotice;  // the key notice in the status line, if any
 };
 
 // Tries COM1 to COM255 once with a probe of its own and collects the names

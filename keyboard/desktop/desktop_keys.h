@@ -1,6 +1,7 @@
 // Which key services a Linux desktop offers, found at start: the compositor's
-// virtual keyboard on wlroots desktops, XTest on X11, and where a Wayland
-// desktop offers neither way in, XTest into its X11 windows with a notice.
+// virtual keyboard on wlroots desktops, XTest on X11, the remote-desktop
+// portal on GNOME and KDE, and where a Wayland desktop offers none of these,
+// XTest into its X11 windows with a notice.
 #pragma once
 
 #include <memory>

@@ -207,6 +207,8 @@ void FakeKeys::Clear() {
   mappings_.clear();
   altgr_keys_ = {kVkRMenu};
   notice_.clear();
+  port_openings_ = 0;
+  port_closings_ = 0;
   for (unsigned byte = 0; byte < byte_characters_.size(); ++byte) {
     byte_characters_[byte] = Windows1252Character(static_cast<uint8_t>(byte));
   }
@@ -220,6 +222,41 @@ std::string FakeKeys::Notice() {
 void FakeKeys::SetNotice(std::string notice) {
   std::lock_guard lock(mutex_);
   notice_ = std::move(notice);
+}
+
+void FakeKeys::ChangeNotice(std::string notice) {
+  std::function<void()> listener;
+  {
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(notice);
+    listener = notice_listener_;
+  }
+  if (listener) listener();
+}
+
+void FakeKeys::SetNoticeListener(std::function<void()> listener) {
+  std::lock_guard lock(mutex_);
+  notice_listener_ = std::move(listener);
+}
+
+void FakeKeys::PortOpened() {
+  std::lock_guard lock(mutex_);
+  ++port_openings_;
+}
+
+void FakeKeys::PortClosed() {
+  std::lock_guard lock(mutex_);
+  ++port_closings_;
+}
+
+int FakeKeys::PortOpenings() const {
+  std::lock_guard lock(mutex_);
+  return port_openings_;
+}
+
+int FakeKeys::PortClosings() const {
+  std::lock_guard lock(mutex_);
+  return port_closings_;
 }
 
 FakeKeys& Keys() {

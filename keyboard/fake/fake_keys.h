@@ -76,6 +76,10 @@ class FakeKeys final : public KeyService {
   void Flush() override;
   // What SetNotice said; empty by default.
   std::string Notice() override;
+  void SetNoticeListener(std::function<void()> listener) override;
+  // Counted, as the port's openings and closings.
+  void PortOpened() override;
+  void PortClosed() override;
 
   // Every event so far, in call order.
   std::vector<KeyEvent> Events() const;
@@ -108,9 +112,14 @@ class FakeKeys final : public KeyService {
 
   // Makes Notice() answer `notice` until the next Clear().
   void SetNotice(std::string notice);
+  // The same, then tells the listener, as the desktop's answers do.
+  void ChangeNotice(std::string notice);
+  // How many PortOpened and PortClosed calls came since the last Clear().
+  int PortOpenings() const;
+  int PortClosings() const;
 
   // Back to the start: no events, no lookups, Caps Lock off, default layout,
-  // no notice.
+  // no notice, no port openings or closings (the listener stays).
   void Clear();
 
  private:
@@ -127,6 +136,9 @@ class FakeKeys final : public KeyService {
   int texts_begun_ = 0;
   int altgr_questions_ = 0;
   std::string notice_;
+  std::function<void()> notice_listener_;
+  int port_openings_ = 0;
+  int port_closings_ = 0;
 };
 
 // The one instance that the keystroke routines type with in a test program.

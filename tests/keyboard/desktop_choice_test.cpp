@@ -10,6 +10,8 @@ namespace {
 TEST(DesktopChoiceTest, AWaylandDesktopWithNoWayInAndNoXGivesANoticeAndTypesNothing) {
   setenv("WAYLAND_DISPLAY", "comwedge-no-such-compositor", 1);
   unsetenv("DISPLAY");
+  // Nor a session bus, with its portal.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/comwedge-bus", 1);
   const std::unique_ptr<keyboard::KeyService> keys = keyboard::desktop::CreateDesktopKeyService();
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->Notice(), "Ввод невозможен: Wayland без виртуальной клавиатуры, X11 нет");

@@ -1,0 +1,38 @@
+#include "keyboard/portal/kde_layouts.h"
+
+#include "keyboard/portal/gio_ptr.h"
+
+namespace keyboard::portal {
+namespace {
+
+constexpr char kService[] = "org.kde.keyboard";
+constexpr int kTimeoutMs = 2000;
+
+}  // namespace
+
+bool KdeLayoutsOffered(GDBusConnection& bus) {
+  GError* raw = nullptr;
+  VariantPtr reply(g_dbus_connection_call_sync(
+      &bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs,
+      nullptr, &raw));
+  const ErrorPtr error(raw);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply.get(), "(b)", &owned);
+  return owned != FALSE;
+}
+
+std::optional<uint32_t> KdeActiveLayout(GDBusConnection& bus) {
+  GError* raw = nullptr;
+  VariantPtr reply(g_dbus_connection_call_sync(
+      &bus, kService, "/Layouts", "org.kde.KeyboardLayouts", "getLayout", nullptr,
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, &raw));
+  const ErrorPtr error(raw);
+  if (!reply) return std::nullopt;
+  guint32 index = 0;
+  g_variant_get(reply.get(), "(u)", &index);
+  return index;
+}
+
+}  // namespace keyboard::portal
