@@ -1,7 +1,8 @@
 // A GTK window with one text entry, for typing tests on any GDK backend:
 // each time Return is pressed in the entry, prints "typed:", its text and a
-// line end and empties it. Its title is its first argument. Ends when the
-// window is closed.
+// line end and empties it; each time the window gets the keyboard focus,
+// prints "focused:" and a line end. Its title is its first argument. Ends
+// when the window is closed.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -19,6 +20,13 @@ gboolean OnKey(GtkWidget* entry, GdkEventKey* event, gpointer) {
   return TRUE;
 }
 
+// Keys sent before this line went to another window.
+gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer) {
+  std::printf("focused:\n");
+  std::fflush(stdout);
+  return FALSE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +36,7 @@ int main(int argc, char** argv) {
   GtkWidget* entry = gtk_entry_new();
   gtk_container_add(GTK_CONTAINER(window), entry);
   g_signal_connect(entry, "key-press-event", G_CALLBACK(OnKey), nullptr);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(OnFocus), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(entry);

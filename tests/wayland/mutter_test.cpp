@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/keyboard/layout_payloads.h"
 #include "tests/serial/pty_folder.h"
 #include "tests/wayland/accessible_desktop.h"
 #include "tests/wayland/consent_dialog.h"
@@ -30,13 +31,31 @@ namespace fs = std::filesystem;
 
 constexpr char kCaption[] = "Режим клавиатуры COM сканера";
 constexpr char kProgram[] = "comwedge_wayland";  // its name on the accessibility bus
-constexpr char kEntryProgram[] = "gtk_entry_lines";
 constexpr char kPrefixLabel[] = "Префикс: ";
 constexpr char kPrefix[] = "Скан: ";
 constexpr char kOpen[] = "Открыть";
 constexpr char kClose[] = "Закрыть";
-constexpr char kScan[] = "AB-12/x.Z_9";
+constexpr char kScan[] = "4006381333931";
+constexpr char kWaitingNotice[] = "Ожидаем разрешения на ввод с клавиатуры…";
 constexpr char kRefusedNotice[] = "Ввод запрещён: рабочий стол не дал разрешения";
+// mutter keeps the us layout: the prefix's Cyrillic letters are on no layout
+// of the seat, so they are left out, the first of them named.
+constexpr char kLeftOutNotice[] = "Символ «С» не набран: его нет в раскладке";
+
+// What of a text mutter's keymap has: all but the Cyrillic letters (evdev's
+// us keymap has `€` too, on a keycode of its own).
+std::string OnUsLayout(std::string text) {
+  std::string kept;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0xd0 || byte == 0xd1) {
+      ++i;  // U+0400..U+047F, two bytes
+    } else {
+      kept += text[i];
+    }
+  }
+  return kept;
+}
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
 
 void UseEnvironment(const std::vector<std::string>& variables) {
@@ -157,19 +176,14 @@ class MutterTest : public testing::Test {
     return button != nullptr && button->Has(ATSPI_STATE_SENSITIVE);
   }
 
-  // The focus is in the new entry once a line typed there by the user
-  // arrives.
+  // A new entry, once it has the focus and a line typed there by the user
+  // has arrived.
   static Entry& FocusedEntry(const std::string& title) {
     Entry& entry = desktop_->NewEntry(title);
-    EXPECT_TRUE(desktop_->Accessible().WaitForWindow(
-        kEntryProgram, title, [](const AccessibleWindow&) { return true; }, 20s));
-    std::optional<std::string> line;
-    for (int i = 0; i < 3 && !line; ++i) {
-      desktop_->Keyboard().Type("ready");
-      desktop_->Keyboard().Return();
-      line = entry.Lines().Next("typed:", 3s);
-    }
-    EXPECT_EQ(line.value_or("(nothing)"), "ready") << "the entry did not take the focus";
+    EXPECT_TRUE(entry.Lines().Next("focused:", 20s)) << "the entry did not get the focus";
+    desktop_->Keyboard().Type("ready");
+    desktop_->Keyboard().Return();
+    EXPECT_EQ(entry.Lines().Next("typed:", 5s).value_or("(nothing)"), "ready");
     return entry;
   }
 
@@ -182,7 +196,7 @@ std::unique_ptr<Desktop> MutterTest::desktop_;
 // skipped. mutter's us layout has no Cyrillic keys: the prefix is set the
 // way an assistive tool sets a field. Opening the port asks the desktop,
 // which asks the user; the program holds the port meanwhile.
-TEST_F(MutterTest, OpensThePortByKeyboardAndTypesAScanOnceTheUserConsents) {
+TEST_F(MutterTest, OpensThePortByKeyboardAndAsksTheUser) {
   ASSERT_TRUE(desktop_->Accessible().WaitForWindow(
       kProgram, kCaption, [](const AccessibleWindow&) { return true; }, 20s))
       << "no window on the Wayland display:\n"
@@ -198,14 +212,32 @@ TEST_F(MutterTest, OpensThePortByKeyboardAndTypesAScanOnceTheUserConsents) {
   user.Tab(3);       // "убрать CRLF", ports, "Открыть"
   user.Return();
   EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
+  EXPECT_TRUE(desktop_->Accessible().WaitForWindow(
+      kProgram, kCaption,
+      [](const AccessibleWindow& window) { return window.HasLabel(kWaitingNotice); }, 20s))
+      << "the status line does not say that the desktop is asked";
   desktop_->Dialog().Accept(20s);
   EXPECT_TRUE(ButtonEnabled(kClose));
+}
 
+// Once the user has said yes, every payload as far as the us layout has its
+// characters, in order, and nothing in place of the others, which the
+// status line names.
+TEST_F(MutterTest, TypesEveryPayloadAsFarAsTheLayoutHasItsCharacters) {
+  ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
   Entry& entry = FocusedEntry("gtk-entry-consented");
-  desktop_->Com1().Write(std::string(kScan) + "\r");
-  const std::optional<std::string> line = entry.Lines().Next("typed:", 10s);
-  ASSERT_TRUE(line) << "nothing arrived";
-  EXPECT_EQ(*line, kPrefix + std::string(kScan));
+  for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
+    SCOPED_TRACE(payload.name);
+    desktop_->Com1().Write(payload.bytes + "\r");
+    const std::optional<std::string> line = entry.Lines().Next("typed:", 10s);
+    ASSERT_TRUE(line) << "nothing arrived";
+    EXPECT_EQ(*line, OnUsLayout(kPrefix + payload.expected.substr(payload.prefix.size())));
+    std::this_thread::sleep_for(400ms);  // the scan's pause runs out
+  }
+  const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->HasLabel(kLeftOutNotice))
+      << "the status line does not name what was left out";
 }
 
 // Closed and opened again by keyboard, and this time the user says no: the
