@@ -10,12 +10,16 @@ namespace keyboard::portal {
 namespace {
 
 using State = RemoteDesktopSession::State;
+using KeyEvent = RemoteDesktopSession::KeyEvent;
 
 // About eight thousand characters: seconds of a scanner at full speed.
 constexpr size_t kHeldEvents = 16384;
 // The first key after Start is lost on GNOME; a Shift press and release
 // go first, and the text a moment later.
 constexpr guint kWarmMs = 100;
+// evdev's codes of the two Shift keys.
+constexpr uint32_t kLeftShiftKeycode = 42;
+constexpr uint32_t kRightShiftKeycode = 54;
 
 // Short: the status line has room for about seventy characters.
 constexpr char kWaiting[] = "Ожидаем разрешения на ввод с клавиатуры…";
@@ -55,6 +59,26 @@ bool OnAnyLayout(xkb_keymap* keymap, xkb_keysym_t keysym) {
     }
   }
   return false;
+}
+
+// Whether the first layout has the keysym on the Shift level of a key and
+// on no key's first level.
+bool OnShiftLevel(xkb_keymap* keymap, xkb_keysym_t keysym) {
+  bool shift_level = false;
+  for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
+       ++code) {
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, code, 0);
+    for (xkb_level_index_t level = 0; level < levels && level < 2; ++level) {
+      const xkb_keysym_t* syms = nullptr;
+      const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms);
+      for (int i = 0; i < count; ++i) {
+        if (syms[i] != keysym) continue;
+        if (level == 0) return false;
+        shift_level = true;
+      }
+    }
+  }
+  return shift_level;
 }
 
 }  // namespace
@@ -122,8 +146,8 @@ void PortalKeys::Changed(State state) {
       Retell();
       return;
     case State::kStarted:
-      session_.Keysym(XKB_KEY_Shift_L, true);
-      session_.Keysym(XKB_KEY_Shift_L, false);
+      session_.Key({false, XKB_KEY_Shift_L, true});
+      session_.Key({false, XKB_KEY_Shift_L, false});
       StopWarming();
       warming_ = g_timeout_add(kWarmMs, &PortalKeys::OnWarm, this);
       return;
@@ -142,7 +166,7 @@ gboolean PortalKeys::OnWarm(gpointer self) {
   auto& keys = *static_cast<PortalKeys*>(self);
   keys.warming_ = 0;
   keys.ready_ = true;
-  for (const auto& [keysym, pressed] : keys.held_) keys.session_.Keysym(keysym, pressed);
+  for (const KeyEvent& event : keys.held_) keys.session_.Key(event);
   keys.held_.clear();
   keys.Retell();
   return G_SOURCE_REMOVE;
@@ -189,14 +213,27 @@ void PortalKeys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t
                             uintptr_t /*extra_info*/) {
   const std::optional<uint32_t> keysym = KeysymOf(virtual_key);
   if (!keysym || !MayType(*keysym, 0)) return;
-  Send(*keysym, (flags & kKeyEventKeyUp) == 0);
+  Send({false, *keysym, (flags & kKeyEventKeyUp) == 0});
 }
 
 void PortalKeys::TypeCharacter(char32_t character) {
   const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
   if (keysym == XKB_KEY_NoSymbol || !MayType(keysym, character)) return;
-  Send(keysym, true);
-  Send(keysym, false);
+  // mutter gives a client the modifiers of a key event only with the event
+  // after it: the Shift it presses itself for a shifted keysym comes too
+  // late, and so does one Shift of ours. The second Shift carries the
+  // first's state to the character.
+  const bool shifted = !kde_ && keymap_ != nullptr && OnShiftLevel(keymap_, keysym);
+  if (shifted) {
+    Send({true, kLeftShiftKeycode, true});
+    Send({true, kRightShiftKeycode, true});
+  }
+  Send({false, keysym, true});
+  Send({false, keysym, false});
+  if (shifted) {
+    Send({true, kRightShiftKeycode, false});
+    Send({true, kLeftShiftKeycode, false});
+  }
 }
 
 bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
@@ -217,12 +254,12 @@ bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
   return false;
 }
 
-void PortalKeys::Send(uint32_t keysym, bool pressed) {
+void PortalKeys::Send(KeyEvent event) {
   if (!port_open_) return;
   if (ready_) {
-    session_.Keysym(keysym, pressed);
+    session_.Key(event);
   } else if (session_.state() != State::kRefused && holding_text_) {
-    held_.emplace_back(keysym, pressed);
+    held_.push_back(event);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "keyboard/portal/remote_desktop_session.h"
 
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -82,6 +83,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
 
   void Close() {
     ++opening;
+    keys.clear();
+    key_on_way = false;
     if (response_subscription != 0) {
       g_dbus_connection_signal_unsubscribe(bus.get(), response_subscription);
       response_subscription = 0;
@@ -92,11 +95,39 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
     state = State::kClosed;
   }
 
-  void Keysym(uint32_t keysym, bool pressed) {
+  void Key(KeyEvent event) {
     if (state != State::kStarted) return;
-    CallAndForget(*bus, kPortalPath, kRemoteDesktop, "NotifyKeyboardKeysym",
-                  g_variant_new("(oa{sv}iu)", session.c_str(), nullptr, static_cast<gint32>(keysym),
-                                pressed ? 1u : 0u));
+    keys.push_back(event);
+    if (!key_on_way) SendKey();
+  }
+
+  // xdg-desktop-portal handles each call on a thread of its own: calls sent
+  // together reach the desktop out of order, so a key goes only once the
+  // one before it has been answered.
+  void SendKey() {
+    key_on_way = false;
+    if (state != State::kStarted) keys.clear();
+    if (keys.empty()) return;
+    const KeyEvent event = keys.front();
+    keys.pop_front();
+    key_on_way = true;
+    auto ticket = std::make_unique<Ticket>(Ticket{weak_from_this(), opening, Step::kStart, 0});
+    g_dbus_connection_call(bus.get(), kPortal, kPortalPath, kRemoteDesktop,
+                           event.by_keycode ? "NotifyKeyboardKeycode" : "NotifyKeyboardKeysym",
+                           g_variant_new("(oa{sv}iu)", session.c_str(), nullptr,
+                                         static_cast<gint32>(event.value), event.pressed ? 1u : 0u),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnKeySent,
+                           ticket.release());
+  }
+
+  static void OnKeySent(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+    GError* raw = nullptr;
+    VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    const ErrorPtr error(raw);
+    const std::shared_ptr<Core> core = ticket->core.lock();
+    if (!core || ticket->opening != core->opening) return;
+    core->SendKey();
   }
 
   // One request: its Response is listened for before the call, on the path
@@ -244,6 +275,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   std::string request;  // the request waiting for its answer
   guint response_subscription = 0;
   guint closed_subscription = 0;
+  std::deque<KeyEvent> keys;  // waiting for the one on its way
+  bool key_on_way = false;
 };
 
 RemoteDesktopSession::RemoteDesktopSession(GDBusConnection& bus, std::function<void(State)> changed)
@@ -268,8 +301,8 @@ RemoteDesktopSession::State RemoteDesktopSession::state() const {
   return core_->state;
 }
 
-void RemoteDesktopSession::Keysym(uint32_t keysym, bool pressed) {
-  core_->Keysym(keysym, pressed);
+void RemoteDesktopSession::Key(KeyEvent event) {
+  core_->Key(event);
 }
 
 bool RemoteDesktopSession::Offered(GDBusConnection& bus) {

@@ -35,9 +35,15 @@ class RemoteDesktopSession {
   // way are ignored (a session they bring is ended at once).
   void Close();
   State state() const;
-  // One key event of the session's keyboard; nothing unless started.
-  // Events go in the order given.
-  void Keysym(uint32_t keysym, bool pressed);
+  // One key event of the session's keyboard: a keysym, or an evdev keycode
+  // (which the desktop reads through its active layout).
+  struct KeyEvent {
+    bool by_keycode = false;
+    uint32_t value = 0;
+    bool pressed = false;
+  };
+  // Nothing unless started. Events go in the order given.
+  void Key(KeyEvent event);
 
   // Whether the session bus has the portal with a remote-desktop keyboard.
   static bool Offered(GDBusConnection& bus);
