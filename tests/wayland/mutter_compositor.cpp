@@ -1,10 +1,16 @@
 #include "tests/wayland/mutter_compositor.h"
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -17,7 +23,44 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr char kSocket[] = "wayland-mutter";
+// Marks every process of a session with the test process that started it.
+constexpr char kOwner[] = "COMWEDGE_MUTTER_OWNER=";
 constexpr char kMutter[] = "/usr/bin/mutter";
+
+// The document portal mounts a file system in the runtime folder, which
+// stays mounted, and in the way, when the portal is killed.
+void RemoveFolder(const fs::path& folder) {
+  umount2((folder / "run" / "doc").c_str(), MNT_DETACH);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+// A test killed by a time limit cannot end its session: the compositor,
+// the bus and the services it started would live on. The next test ends
+// those whose owner is gone.
+void EndSessionsOfEndedTests() {
+  std::set<fs::path> folders;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    std::string environment = ReadWholeFile(entry.path().string() + "/environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    environment.insert(0, "\n");
+    const size_t at = environment.find(std::string("\n") + kOwner);
+    if (at == std::string::npos) continue;
+    const pid_t owner = std::atoi(environment.c_str() + at + 1 + std::strlen(kOwner));
+    if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    kill(std::atoi(entry.path().filename().c_str()), SIGKILL);
+    const size_t runtime = environment.find("\nXDG_RUNTIME_DIR=");
+    if (runtime != std::string::npos) {
+      const size_t start = runtime + std::strlen("\nXDG_RUNTIME_DIR=");
+      folders.insert(
+          fs::path(environment.substr(start, environment.find('\n', start) - start)).parent_path());
+    }
+  }
+  for (const fs::path& folder : folders) {
+    if (folder.filename().string().starts_with("comwedge-mutter-")) RemoveFolder(folder);
+  }
+}
 
 std::string MakeFolder() {
   std::string pattern = (fs::temp_directory_path() / "comwedge-mutter-XXXXXX").string();
@@ -46,7 +89,8 @@ std::vector<std::string> SessionEnvironment(const std::string& folder, const std
           "WAYLAND_DISPLAY",
           "DBUS_SESSION_BUS_ADDRESS",
           "NO_AT_BRIDGE",
-          "GDK_BACKEND"};
+          "GDK_BACKEND",
+          kOwner + std::to_string(getpid())};
 }
 
 // dbus-run-session leaves its bus and the services it started running when
@@ -73,7 +117,7 @@ bool MutterCompositor::Installed() {
 }
 
 MutterCompositor::MutterCompositor()
-    : folder_(MakeFolder()),
+    : folder_((EndSessionsOfEndedTests(), MakeFolder())),
       runtime_(MakeRuntime(folder_)),
       session_(SessionCommand(folder_), SessionEnvironment(folder_, runtime_),
                folder_ + "/mutter.log") {
@@ -115,8 +159,7 @@ MutterCompositor::~MutterCompositor() {
   }
   kill(-group, SIGKILL);
   session_.WaitForExit(2s);
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  RemoveFolder(folder_);
 }
 
 std::vector<std::string> MutterCompositor::ClientEnvironment() const {
