@@ -13,9 +13,11 @@ using State = RemoteDesktopSession::State;
 
 // About eight thousand characters: seconds of a scanner at full speed.
 constexpr size_t kHeldEvents = 16384;
-// The first key after Start is lost on GNOME; a Shift press and release
-// go first, and the text a moment later.
-constexpr guint kWarmMs = 100;
+// The first key after Start is lost on GNOME, and KDE's portal, when it
+// has just started, looks up the first keys on a US keymap of its own
+// until the compositor's has come: a Shift press and release go first
+// (Shift is the same key on both), and the texts a moment later.
+constexpr guint kWarmMs = 300;
 
 // Short: the status line has room for about seventy characters.
 constexpr char kWaiting[] = "Ожидаем разрешения на ввод с клавиатуры…";
@@ -64,7 +66,7 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   const ErrorPtr error(raw);
   if (!bus || !RemoteDesktopSession::Offered(*bus)) return nullptr;
-  const bool kde = KdeLayoutsOffered(*bus);
+  const bool kde = KwinOffered(*bus);
   return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), kde));
 }
 
@@ -163,6 +165,8 @@ void PortalKeys::BeginText() {
   if (!holding_text_ && session_.state() == State::kWaiting) dropped_ = true;
   keymap_ = seat_ ? seat_->Current() : nullptr;
   active_ = kde_ ? KdeActiveLayout(*bus_) : std::nullopt;
+  // A single layout has no layout service to ask.
+  if (kde_ && !active_ && keymap_ != nullptr && xkb_keymap_num_layouts(keymap_) == 1) active_ = 0;
 }
 
 int16_t PortalKeys::VkKeyScanEx(char32_t character) {

@@ -1,5 +1,6 @@
 #include "keyboard/portal/remote_desktop_session.h"
 
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -94,9 +95,51 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
 
   void Keysym(uint32_t keysym, bool pressed) {
     if (state != State::kStarted) return;
-    CallAndForget(*bus, kPortalPath, kRemoteDesktop, "NotifyKeyboardKeysym",
-                  g_variant_new("(oa{sv}iu)", session.c_str(), nullptr, static_cast<gint32>(keysym),
-                                pressed ? 1u : 0u));
+    Post({session, keysym, pressed, false});
+  }
+
+  // The portal handles each call on a thread of its own and passes it on
+  // from there: calls sent together may be passed on in another order (a
+  // Shift release before its press). So a call goes only once the one
+  // before has been answered, which it is after being passed on. The
+  // session's end waits its turn too, behind the keys given before.
+  struct Outgoing {
+    std::string session;
+    uint32_t keysym = 0;
+    bool pressed = false;
+    bool close = false;
+  };
+
+  void Post(Outgoing outgoing) {
+    outbox.push_back(std::move(outgoing));
+    if (!sending) SendNext();
+  }
+
+  void SendNext() {
+    sending = !outbox.empty();
+    if (!sending) return;
+    const Outgoing next = std::move(outbox.front());
+    outbox.pop_front();
+    auto ticket = std::make_unique<std::weak_ptr<Core>>(weak_from_this());
+    if (next.close) {
+      g_dbus_connection_call(bus.get(), kPortal, next.session.c_str(), kSession, "Close", nullptr,
+                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent,
+                             ticket.release());
+    } else {
+      g_dbus_connection_call(
+          bus.get(), kPortal, kPortalPath, kRemoteDesktop, "NotifyKeyboardKeysym",
+          g_variant_new("(oa{sv}iu)", next.session.c_str(), nullptr,
+                        static_cast<gint32>(next.keysym), next.pressed ? 1u : 0u),
+          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent, ticket.release());
+    }
+  }
+
+  static void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<std::weak_ptr<Core>> ticket(static_cast<std::weak_ptr<Core>*>(data));
+    GError* raw = nullptr;
+    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    const ErrorPtr error(raw);  // a key the portal refused is gone either way
+    if (const std::shared_ptr<Core> core = ticket->lock()) core->SendNext();
   }
 
   // One request: its Response is listened for before the call, on the path
@@ -225,7 +268,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
       g_dbus_connection_signal_unsubscribe(bus.get(), closed_subscription);
       closed_subscription = 0;
     }
-    if (!session.empty()) CallAndForget(*bus, session, kSession, "Close", nullptr);
+    if (!session.empty()) Post({session, 0, false, true});
     session.clear();
   }
 
@@ -244,6 +287,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   std::string request;  // the request waiting for its answer
   guint response_subscription = 0;
   guint closed_subscription = 0;
+  std::deque<Outgoing> outbox;  // waiting for the call before to be answered
+  bool sending = false;         // a call of the outbox is on its way
 };
 
 RemoteDesktopSession::RemoteDesktopSession(GDBusConnection& bus, std::function<void(State)> changed)

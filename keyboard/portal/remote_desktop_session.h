@@ -31,12 +31,14 @@ class RemoteDesktopSession {
   // Asks for a session unless one is waiting or started: CreateSession,
   // SelectDevices (the keyboard), Start.
   void Open();
-  // Ends the session, or withdraws the question; answers still on their
-  // way are ignored (a session they bring is ended at once).
+  // Ends the session once the keys given before have gone, or withdraws
+  // the question; answers still on their way are ignored (a session they
+  // bring is ended at once).
   void Close();
   State state() const;
   // One key event of the session's keyboard; nothing unless started.
-  // Events go in the order given.
+  // Events go in the order given, each once the portal has taken the one
+  // before (on the main loop).
   void Keysym(uint32_t keysym, bool pressed);
 
   // Whether the session bus has the portal with a remote-desktop keyboard.
