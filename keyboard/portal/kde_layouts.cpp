@@ -10,12 +10,12 @@ constexpr int kTimeoutMs = 2000;
 
 }  // namespace
 
-bool KdeLayoutsOffered(GDBusConnection& bus) {
+bool KwinOffered(GDBusConnection& bus) {
   GError* raw = nullptr;
   VariantPtr reply(g_dbus_connection_call_sync(
       &bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs,
-      nullptr, &raw));
+      g_variant_new("(s)", "org.kde.KWin"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      kTimeoutMs, nullptr, &raw));
   const ErrorPtr error(raw);
   if (!reply) return false;
   gboolean owned = FALSE;

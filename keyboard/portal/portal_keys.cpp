@@ -10,13 +10,14 @@ namespace keyboard::portal {
 namespace {
 
 using State = RemoteDesktopSession::State;
-using KeyEvent = RemoteDesktopSession::KeyEvent;
 
 // About eight thousand characters: seconds of a scanner at full speed.
 constexpr size_t kHeldEvents = 16384;
-// The first key after Start is lost on GNOME; a Shift press and release
-// go first, and the text a moment later.
-constexpr guint kWarmMs = 100;
+// The first key after Start is lost on GNOME, and KDE's portal, when it
+// has just started, looks up the first keys on a US keymap of its own
+// until the compositor's has come: a Shift press and release go first
+// (Shift is the same key on both), and the texts a moment later.
+constexpr guint kWarmMs = 300;
 // evdev's codes of the two Shift keys.
 constexpr uint32_t kLeftShiftKeycode = 42;
 constexpr uint32_t kRightShiftKeycode = 54;
@@ -88,7 +89,7 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   const ErrorPtr error(raw);
   if (!bus || !RemoteDesktopSession::Offered(*bus)) return nullptr;
-  const bool kde = KdeLayoutsOffered(*bus);
+  const bool kde = KwinOffered(*bus);
   return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), kde));
 }
 
@@ -146,8 +147,8 @@ void PortalKeys::Changed(State state) {
       Retell();
       return;
     case State::kStarted:
-      session_.Key({false, XKB_KEY_Shift_L, true});
-      session_.Key({false, XKB_KEY_Shift_L, false});
+      session_.Keysym(XKB_KEY_Shift_L, true);
+      session_.Keysym(XKB_KEY_Shift_L, false);
       StopWarming();
       warming_ = g_timeout_add(kWarmMs, &PortalKeys::OnWarm, this);
       return;
@@ -166,7 +167,7 @@ gboolean PortalKeys::OnWarm(gpointer self) {
   auto& keys = *static_cast<PortalKeys*>(self);
   keys.warming_ = 0;
   keys.ready_ = true;
-  for (const KeyEvent& event : keys.held_) keys.session_.Key(event);
+  for (const Key& key : keys.held_) keys.Send(key);
   keys.held_.clear();
   keys.Retell();
   return G_SOURCE_REMOVE;
@@ -187,6 +188,8 @@ void PortalKeys::BeginText() {
   if (!holding_text_ && session_.state() == State::kWaiting) dropped_ = true;
   keymap_ = seat_ ? seat_->Current() : nullptr;
   active_ = kde_ ? KdeActiveLayout(*bus_) : std::nullopt;
+  // A single layout has no layout service to ask.
+  if (kde_ && !active_ && keymap_ != nullptr && xkb_keymap_num_layouts(keymap_) == 1) active_ = 0;
 }
 
 int16_t PortalKeys::VkKeyScanEx(char32_t character) {
@@ -221,7 +224,7 @@ void PortalKeys::TypeCharacter(char32_t character) {
   if (keysym == XKB_KEY_NoSymbol || !MayType(keysym, character)) return;
   // mutter gives a client the modifiers of a key event only with the event
   // after it: the Shift it presses itself for a shifted keysym comes too
-  // late, and so does one Shift of ours. The second Shift carries the
+  // late, and so would one Shift of ours. The second Shift carries the
   // first's state to the character.
   const bool shifted = !kde_ && keymap_ != nullptr && OnShiftLevel(keymap_, keysym);
   if (shifted) {
@@ -254,12 +257,16 @@ bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
   return false;
 }
 
-void PortalKeys::Send(KeyEvent event) {
+void PortalKeys::Send(Key key) {
   if (!port_open_) return;
   if (ready_) {
-    session_.Key(event);
+    if (key.by_keycode) {
+      session_.Keycode(key.value, key.pressed);
+    } else {
+      session_.Keysym(key.value, key.pressed);
+    }
   } else if (session_.state() != State::kRefused && holding_text_) {
-    held_.push_back(event);
+    held_.push_back(key);
   }
 }
 

@@ -68,7 +68,13 @@ class PortalKeys final : public KeyService {
   static gboolean OnWarm(gpointer self);
   // Whether the character may go; tells of it once when not.
   bool MayType(xkb_keysym_t keysym, char32_t character);
-  void Send(RemoteDesktopSession::KeyEvent event);
+  // A key event by keysym, or by evdev keycode.
+  struct Key {
+    bool by_keycode = false;
+    uint32_t value = 0;
+    bool pressed = false;
+  };
+  void Send(Key key);
   void StopWarming();
   // Puts the notice that the state calls for, and tells the listener of a
   // change.
@@ -79,12 +85,12 @@ class PortalKeys final : public KeyService {
   std::unique_ptr<SeatKeymap> seat_;  // null where there is no seat to read
   RemoteDesktopSession session_;
   bool port_open_ = false;
-  bool ready_ = false;                                // started, and the first keys are past
-  guint warming_ = 0;                                 // the timer that ends the wait after Start
-  std::vector<RemoteDesktopSession::KeyEvent> held_;  // events waiting for consent
-  bool holding_text_ = true;                          // this text's events are held
-  bool dropped_ = false;                              // a text did not fit
-  std::string left_out_;                              // the notice of the first character left out
+  bool ready_ = false;        // started, and the first keys are past
+  guint warming_ = 0;         // the timer that ends the wait after Start
+  std::vector<Key> held_;     // events waiting for consent
+  bool holding_text_ = true;  // this text's events are held
+  bool dropped_ = false;      // a text did not fit
+  std::string left_out_;      // the notice of the first character left out
   // Fixed at the start of each text.
   xkb_keymap* keymap_ = nullptr;
   std::optional<uint32_t> active_;

@@ -83,8 +83,6 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
 
   void Close() {
     ++opening;
-    keys.clear();
-    key_on_way = false;
     if (response_subscription != 0) {
       g_dbus_connection_signal_unsubscribe(bus.get(), response_subscription);
       response_subscription = 0;
@@ -95,39 +93,55 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
     state = State::kClosed;
   }
 
-  void Key(KeyEvent event) {
+  void Key(uint32_t key, bool pressed, bool by_keycode) {
     if (state != State::kStarted) return;
-    keys.push_back(event);
-    if (!key_on_way) SendKey();
+    Post({session, key, pressed, false, by_keycode});
   }
 
-  // xdg-desktop-portal handles each call on a thread of its own: calls sent
-  // together reach the desktop out of order, so a key goes only once the
-  // one before it has been answered.
-  void SendKey() {
-    key_on_way = false;
-    if (state != State::kStarted) keys.clear();
-    if (keys.empty()) return;
-    const KeyEvent event = keys.front();
-    keys.pop_front();
-    key_on_way = true;
-    auto ticket = std::make_unique<Ticket>(Ticket{weak_from_this(), opening, Step::kStart, 0});
-    g_dbus_connection_call(bus.get(), kPortal, kPortalPath, kRemoteDesktop,
-                           event.by_keycode ? "NotifyKeyboardKeycode" : "NotifyKeyboardKeysym",
-                           g_variant_new("(oa{sv}iu)", session.c_str(), nullptr,
-                                         static_cast<gint32>(event.value), event.pressed ? 1u : 0u),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnKeySent,
-                           ticket.release());
+  // The portal handles each call on a thread of its own and passes it on
+  // from there: calls sent together may be passed on in another order (a
+  // Shift release before its press). So a call goes only once the one
+  // before has been answered, which it is after being passed on. The
+  // session's end waits its turn too, behind the keys given before.
+  struct Outgoing {
+    std::string session;
+    uint32_t key = 0;  // a keysym, or an evdev keycode
+    bool pressed = false;
+    bool close = false;
+    bool by_keycode = false;
+  };
+
+  void Post(Outgoing outgoing) {
+    outbox.push_back(std::move(outgoing));
+    if (!sending) SendNext();
   }
 
-  static void OnKeySent(GObject* source, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+  void SendNext() {
+    sending = !outbox.empty();
+    if (!sending) return;
+    const Outgoing next = std::move(outbox.front());
+    outbox.pop_front();
+    auto ticket = std::make_unique<std::weak_ptr<Core>>(weak_from_this());
+    if (next.close) {
+      g_dbus_connection_call(bus.get(), kPortal, next.session.c_str(), kSession, "Close", nullptr,
+                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent,
+                             ticket.release());
+    } else {
+      g_dbus_connection_call(bus.get(), kPortal, kPortalPath, kRemoteDesktop,
+                             next.by_keycode ? "NotifyKeyboardKeycode" : "NotifyKeyboardKeysym",
+                             g_variant_new("(oa{sv}iu)", next.session.c_str(), nullptr,
+                                           static_cast<gint32>(next.key), next.pressed ? 1u : 0u),
+                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent,
+                             ticket.release());
+    }
+  }
+
+  static void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<std::weak_ptr<Core>> ticket(static_cast<std::weak_ptr<Core>*>(data));
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const ErrorPtr error(raw);
-    const std::shared_ptr<Core> core = ticket->core.lock();
-    if (!core || ticket->opening != core->opening) return;
-    core->SendKey();
+    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    const ErrorPtr error(raw);  // a key the portal refused is gone either way
+    if (const std::shared_ptr<Core> core = ticket->lock()) core->SendNext();
   }
 
   // One request: its Response is listened for before the call, on the path
@@ -256,7 +270,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
       g_dbus_connection_signal_unsubscribe(bus.get(), closed_subscription);
       closed_subscription = 0;
     }
-    if (!session.empty()) CallAndForget(*bus, session, kSession, "Close", nullptr);
+    if (!session.empty()) Post({session, 0, false, true});
     session.clear();
   }
 
@@ -275,8 +289,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   std::string request;  // the request waiting for its answer
   guint response_subscription = 0;
   guint closed_subscription = 0;
-  std::deque<KeyEvent> keys;  // waiting for the one on its way
-  bool key_on_way = false;
+  std::deque<Outgoing> outbox;  // waiting for the call before to be answered
+  bool sending = false;         // a call of the outbox is on its way
 };
 
 RemoteDesktopSession::RemoteDesktopSession(GDBusConnection& bus, std::function<void(State)> changed)
@@ -301,8 +315,12 @@ RemoteDesktopSession::State RemoteDesktopSession::state() const {
   return core_->state;
 }
 
-void RemoteDesktopSession::Key(KeyEvent event) {
-  core_->Key(event);
+void RemoteDesktopSession::Keysym(uint32_t keysym, bool pressed) {
+  core_->Key(keysym, pressed, false);
+}
+
+void RemoteDesktopSession::Keycode(uint32_t keycode, bool pressed) {
+  core_->Key(keycode, pressed, true);
 }
 
 bool RemoteDesktopSession::Offered(GDBusConnection& bus) {

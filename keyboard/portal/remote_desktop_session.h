@@ -31,19 +31,18 @@ class RemoteDesktopSession {
   // Asks for a session unless one is waiting or started: CreateSession,
   // SelectDevices (the keyboard), Start.
   void Open();
-  // Ends the session, or withdraws the question; answers still on their
-  // way are ignored (a session they bring is ended at once).
+  // Ends the session once the keys given before have gone, or withdraws
+  // the question; answers still on their way are ignored (a session they
+  // bring is ended at once).
   void Close();
   State state() const;
-  // One key event of the session's keyboard: a keysym, or an evdev keycode
-  // (which the desktop reads through its active layout).
-  struct KeyEvent {
-    bool by_keycode = false;
-    uint32_t value = 0;
-    bool pressed = false;
-  };
-  // Nothing unless started. Events go in the order given.
-  void Key(KeyEvent event);
+  // One key event of the session's keyboard; nothing unless started.
+  // Events go in the order given, each once the portal has taken the one
+  // before (on the main loop).
+  void Keysym(uint32_t keysym, bool pressed);
+  // The same for a key by its evdev code, which the desktop reads through
+  // its active layout.
+  void Keycode(uint32_t keycode, bool pressed);
 
   // Whether the session bus has the portal with a remote-desktop keyboard.
   static bool Offered(GDBusConnection& bus);

@@ -1,0 +1,233 @@
+#include "tests/wayland/kwin_compositor.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/wayland/sway_compositor.h"
+
+namespace wayland_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kSocket[] = "comwedge-kwin";
+constexpr char kKwin[] = "/usr/bin/kwin_wayland";
+const char* const kPortals[] = {"/usr/libexec/xdg-desktop-portal",
+                                "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde"};
+
+std::string MakeFolder() {
+  std::string pattern = (fs::temp_directory_path() / "comwedge-kwin-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  fs::create_directory(pattern + "/bin");
+  fs::create_directory(pattern + "/config");
+  fs::create_directory(pattern + "/run");
+  chmod((pattern + "/run").c_str(), 0700);
+  fs::copy_file(kKwin, pattern + "/bin/kwin_wayland");
+  return pattern;
+}
+
+std::vector<std::string> KwinCommand(const std::string& folder) {
+  const std::string environment =
+      "QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=" + std::string(kSocket) +
+      " XDG_RUNTIME_DIR=" + folder + "/run XDG_CONFIG_HOME=" + folder + "/config";
+  const std::string script = "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + folder + "/bus.tmp && mv " +
+                             folder + "/bus.tmp " + folder +
+                             "/bus; dbus-update-activation-environment " + environment + "; exec " +
+                             folder + "/bin/kwin_wayland --virtual --no-lockscreen " + "--socket " +
+                             kSocket + " --width 1280 --height 800";
+  return {"/usr/bin/setsid", "/usr/bin/dbus-run-session", "--", "/bin/sh", "-c", script};
+}
+
+std::vector<std::string> KwinEnvironment(const std::string& folder) {
+  return {"XDG_RUNTIME_DIR=" + folder + "/run",
+          "XDG_CONFIG_HOME=" + folder + "/config",
+          "HOME=" + folder,
+          "LANG=C.UTF-8",
+          "XDG_CURRENT_DESKTOP=KDE",
+          "QT_QPA_PLATFORM=wayland",
+          "DISPLAY",
+          "WAYLAND_DISPLAY",
+          "DBUS_SESSION_BUS_ADDRESS"};
+}
+
+}  // namespace
+
+bool KwinCompositor::Installed() {
+  if (!fs::exists(kKwin)) return false;
+  for (const char* portal : kPortals) {
+    if (!fs::exists(portal)) return false;
+  }
+  return true;
+}
+
+KwinCompositor::KwinCompositor(const std::string& layouts)
+    : folder_(MakeFolder()),
+      runtime_(folder_ + "/run"),
+      kwin_((WriteLayouts(layouts), KwinCommand(folder_)), KwinEnvironment(folder_),
+            folder_ + "/kwin.log") {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (bus_address_.empty() && fs::exists(folder_ + "/bus")) {
+      bus_address_ = ReadWholeFile(folder_ + "/bus");
+      while (!bus_address_.empty() && bus_address_.back() == '\n') bus_address_.pop_back();
+    }
+    if (!bus_address_.empty() && fs::exists(runtime_ + "/" + kSocket)) {
+      try {
+        // KWin answers on the bus.
+        Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
+             "/KWin"});
+        return;
+      } catch (const std::exception& error) {
+        last_error_ = error.what();
+      }
+    }
+    if (kwin_.WaitForExit(100ms)) break;
+  }
+  const std::string log = ReadWholeFile(folder_ + "/kwin.log");
+  kill(-kwin_.Pid(), SIGKILL);
+  throw std::runtime_error("kwin did not start (" + last_error_ + "): " + log);
+}
+
+KwinCompositor::~KwinCompositor() {
+  kill(-kwin_.Pid(), SIGTERM);
+  if (!kwin_.WaitForExit(3s)) kill(-kwin_.Pid(), SIGKILL);
+  kwin_.WaitForExit(2s);
+  // The portal processes are in the group too, and may outlive the bus by
+  // a moment.
+  std::this_thread::sleep_for(200ms);
+  kill(-kwin_.Pid(), SIGKILL);
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+void KwinCompositor::WriteLayouts(const std::string& layouts) const {
+  std::ofstream(folder_ + "/config/kxkbrc")
+      << "[Layout]\nLayoutList=" << layouts << "\nUse=true\nResetOldOptions=true\n";
+}
+
+std::vector<std::string> KwinCompositor::ClientEnvironment() const {
+  return {"XDG_RUNTIME_DIR=" + runtime_,
+          std::string("WAYLAND_DISPLAY=") + kSocket,
+          "DBUS_SESSION_BUS_ADDRESS=" + bus_address_,
+          "DISPLAY",
+          "GDK_BACKEND",
+          "LANG=C.UTF-8",
+          "NO_AT_BRIDGE=1",
+          "GSETTINGS_BACKEND=memory"};
+}
+
+std::string KwinCompositor::Run(const std::vector<std::string>& argv) const {
+  const std::string output_path = folder_ + "/command.out";
+  fs::remove(output_path);
+  demo::ChildProcess child(argv, {"DBUS_SESSION_BUS_ADDRESS=" + bus_address_}, output_path);
+  const std::optional<int> status = child.WaitForExit(15s);
+  std::string output = ReadWholeFile(output_path);
+  if (status.value_or(-1) != 0) throw std::runtime_error(argv[0] + " failed: " + output);
+  return output;
+}
+
+void KwinCompositor::SetLayouts(const std::string& layouts, unsigned active) const {
+  WriteLayouts(layouts);
+  Run({"/usr/bin/gdbus", "emit", "--session", "--object-path", "/Layouts", "--signal",
+       "org.kde.keyboard.reloadConfig"});
+  // KWin reads the file when the signal comes; the list is new once its
+  // length is. With one layout it offers no layout service at all.
+  const size_t count = std::count(layouts.begin(), layouts.end(), ',') + 1;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  if (count == 1) {
+    while (HasLayoutService()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        throw std::runtime_error("kwin kept its layouts");
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    // Its keymap reaches the clients a moment later.
+    std::this_thread::sleep_for(300ms);
+    return;
+  }
+  for (;;) {
+    const std::string list =
+        Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
+             "/Layouts", "--method", "org.kde.KeyboardLayouts.getLayoutsList"});
+    const std::string first = layouts.substr(0, layouts.find(','));
+    // One "('name', ..." per layout.
+    size_t entries = 0;
+    for (size_t at = list.find("('"); at != std::string::npos; at = list.find("('", at + 1)) {
+      ++entries;
+    }
+    if (entries == count && list.find("('" + first + "'") == list.find("('")) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("kwin kept its layouts: " + list);
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
+       "/Layouts", "--method", "org.kde.KeyboardLayouts.setLayout", std::to_string(active)});
+  if (ActiveLayout() != active) throw std::runtime_error("kwin did not switch the layout");
+  std::this_thread::sleep_for(300ms);
+}
+
+bool KwinCompositor::HasLayoutService() const {
+  return Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+              "--object-path", "/org/freedesktop/DBus", "--method",
+              "org.freedesktop.DBus.NameHasOwner", "org.kde.keyboard"})
+             .find("true") != std::string::npos;
+}
+
+unsigned KwinCompositor::ActiveLayout() const {
+  const std::string reply =
+      Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
+           "/Layouts", "--method", "org.kde.KeyboardLayouts.getLayout"});
+  std::smatch number;
+  if (!std::regex_search(reply, number, std::regex("uint32 ([0-9]+)"))) {
+    throw std::runtime_error("getLayout: " + reply);
+  }
+  return static_cast<unsigned>(std::stoul(number[1]));
+}
+
+void KwinCompositor::Focus(const std::string& title) const {
+  static int scripts = 0;
+  const std::string name = "comwedge-focus-" + std::to_string(++scripts);
+  const std::string path = folder_ + "/" + name + ".js";
+  std::ofstream(path) << "var list = workspace.clientList();\n"
+                         "for (var i = 0; i < list.length; ++i) {\n"
+                         "  if (list[i].caption.indexOf(\""
+                      << title
+                      << "\") === 0) workspace.activeClient = list[i];\n"
+                         "}\n";
+  const std::string loaded =
+      Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+           "/Scripting", "--method", "org.kde.kwin.Scripting.loadScript", path, name});
+  std::smatch id;
+  if (!std::regex_search(loaded, id, std::regex("\\((-?[0-9]+),\\)")) || id[1] == "-1") {
+    throw std::runtime_error("loadScript: " + loaded);
+  }
+  Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+       "/" + id[1].str(), "--method", "org.kde.kwin.Script.run"});
+  std::this_thread::sleep_for(200ms);
+  Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+       "/Scripting", "--method", "org.kde.kwin.Scripting.unloadScript", name});
+}
+
+std::vector<std::string> KwinCompositor::PortalSessions() const {
+  const std::string tree =
+      Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.freedesktop.portal.Desktop",
+           "--object-path", "/org/freedesktop/portal/desktop/session", "--recurse"});
+  std::vector<std::string> sessions;
+  const std::regex node("node (/org/freedesktop/portal/desktop/session/[^/ ]+/[^/ ]+) \\{");
+  for (auto it = std::sregex_iterator(tree.begin(), tree.end(), node); it != std::sregex_iterator();
+       ++it) {
+    sessions.push_back((*it)[1]);
+  }
+  return sessions;
+}
+
+}  // namespace wayland_test

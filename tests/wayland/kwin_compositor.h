@@ -1,0 +1,57 @@
+// A headless KWin (KDE Plasma's compositor) with its own session bus and
+// the desktop portal behind it, for the portal typing tests; started and
+// ended by the test. Its binary carries a file capability that a container
+// may not grant, so a copy of it runs, under the same name (Qt finds its
+// platform plugin by that name). Everything it starts (the bus, the portal
+// processes) is one process group, ended together.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tools/demo/child_process.h"
+
+namespace wayland_test {
+
+class KwinCompositor {
+ public:
+  // Whether KWin and the portal with its KDE backend are installed.
+  static bool Installed();
+
+  // Starts with this layout list ("us", "ru,us"), the first one active.
+  explicit KwinCompositor(const std::string& layouts);
+  ~KwinCompositor();
+  KwinCompositor(const KwinCompositor&) = delete;
+  KwinCompositor& operator=(const KwinCompositor&) = delete;
+
+  // What a client needs to find it and its session bus: "NAME=value"
+  // entries, with DISPLAY and GDK_BACKEND removed (GTK picks Wayland).
+  std::vector<std::string> ClientEnvironment() const;
+  const std::string& BusAddress() const { return bus_address_; }
+  // The layout list and the active layout, as KDE's settings set them: the
+  // configuration file, then the signal that has KWin read it again. (KWin
+  // offers its layout service only while the list has more than one.)
+  void SetLayouts(const std::string& layouts, unsigned active) const;
+  unsigned ActiveLayout() const;
+  // Gives the focus to the window whose caption starts with `title`.
+  void Focus(const std::string& title) const;
+  // The object paths of the portal's remote-desktop sessions.
+  std::vector<std::string> PortalSessions() const;
+  // The folder for logs (and KWin's own files).
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  // Runs `argv` against the session bus; its output. Throws when it fails.
+  std::string Run(const std::vector<std::string>& argv) const;
+  void WriteLayouts(const std::string& layouts) const;
+  bool HasLayoutService() const;
+
+  std::string folder_;
+  std::string runtime_;
+  std::string bus_address_;
+  std::string last_error_;  // while it starts
+  demo::ChildProcess kwin_;
+};
+
+}  // namespace wayland_test

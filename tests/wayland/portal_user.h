@@ -1,0 +1,37 @@
+// A user's keyboard on a desktop that offers only the remote-desktop portal
+// (KDE, GNOME): a portal session of the test's own, on the desktop's
+// session bus, for driving the program's window.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "keyboard/portal/gio_ptr.h"
+#include "keyboard/portal/remote_desktop_session.h"
+
+namespace wayland_test {
+
+class PortalUser {
+ public:
+  // Throws when the session does not start.
+  explicit PortalUser(const std::string& bus_address);
+  ~PortalUser();
+
+  void Tab(int times = 1);
+  void Return();
+  // Printable ASCII.
+  void Type(const std::string& text);
+  // The part of the portal's session paths that names this connection.
+  const std::string& SenderPart() const { return sender_; }
+
+ private:
+  void Key(uint32_t keysym);
+  void Serve(std::chrono::milliseconds time);
+
+  keyboard::portal::GObjectPtr<GDBusConnection> bus_;
+  std::string sender_;
+  std::unique_ptr<keyboard::portal::RemoteDesktopSession> session_;
+};
+
+}  // namespace wayland_test
