@@ -18,9 +18,6 @@ constexpr size_t kHeldEvents = 16384;
 // until the compositor's has come: a Shift press and release go first
 // (Shift is the same key on both), and the texts a moment later.
 constexpr guint kWarmMs = 300;
-// evdev's codes of the two Shift keys.
-constexpr uint32_t kLeftShiftKeycode = 42;
-constexpr uint32_t kRightShiftKeycode = 54;
 
 // Short: the status line has room for about seventy characters.
 constexpr char kWaiting[] = "Ожидаем разрешения на ввод с клавиатуры…";
@@ -62,33 +59,16 @@ bool OnAnyLayout(xkb_keymap* keymap, xkb_keysym_t keysym) {
   return false;
 }
 
-// Whether the first layout has the keysym on the Shift level of a key and
-// on no key's first level.
-bool OnShiftLevel(xkb_keymap* keymap, xkb_keysym_t keysym) {
-  bool shift_level = false;
-  for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
-       ++code) {
-    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, code, 0);
-    for (xkb_level_index_t level = 0; level < levels && level < 2; ++level) {
-      const xkb_keysym_t* syms = nullptr;
-      const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms);
-      for (int i = 0; i < count; ++i) {
-        if (syms[i] != keysym) continue;
-        if (level == 0) return false;
-        shift_level = true;
-      }
-    }
-  }
-  return shift_level;
-}
-
 }  // namespace
 
 std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   GError* raw = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   const ErrorPtr error(raw);
-  if (!bus || !RemoteDesktopSession::Offered(*bus)) return nullptr;
+  if (!bus) return nullptr;
+  // A bus that goes away takes the typing with it, not the program.
+  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+  if (!RemoteDesktopSession::Offered(*bus)) return nullptr;
   const bool kde = KwinOffered(*bus);
   return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), kde));
 }
@@ -167,7 +147,7 @@ gboolean PortalKeys::OnWarm(gpointer self) {
   auto& keys = *static_cast<PortalKeys*>(self);
   keys.warming_ = 0;
   keys.ready_ = true;
-  for (const Key& key : keys.held_) keys.Send(key);
+  for (const auto& [keysym, pressed] : keys.held_) keys.session_.Keysym(keysym, pressed);
   keys.held_.clear();
   keys.Retell();
   return G_SOURCE_REMOVE;
@@ -216,27 +196,14 @@ void PortalKeys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t
                             uintptr_t /*extra_info*/) {
   const std::optional<uint32_t> keysym = KeysymOf(virtual_key);
   if (!keysym || !MayType(*keysym, 0)) return;
-  Send({false, *keysym, (flags & kKeyEventKeyUp) == 0});
+  Send(*keysym, (flags & kKeyEventKeyUp) == 0);
 }
 
 void PortalKeys::TypeCharacter(char32_t character) {
   const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
   if (keysym == XKB_KEY_NoSymbol || !MayType(keysym, character)) return;
-  // mutter gives a client the modifiers of a key event only with the event
-  // after it: the Shift it presses itself for a shifted keysym comes too
-  // late, and so would one Shift of ours. The second Shift carries the
-  // first's state to the character.
-  const bool shifted = !kde_ && keymap_ != nullptr && OnShiftLevel(keymap_, keysym);
-  if (shifted) {
-    Send({true, kLeftShiftKeycode, true});
-    Send({true, kRightShiftKeycode, true});
-  }
-  Send({false, keysym, true});
-  Send({false, keysym, false});
-  if (shifted) {
-    Send({true, kRightShiftKeycode, false});
-    Send({true, kLeftShiftKeycode, false});
-  }
+  Send(keysym, true);
+  Send(keysym, false);
 }
 
 bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
@@ -257,16 +224,12 @@ bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
   return false;
 }
 
-void PortalKeys::Send(Key key) {
+void PortalKeys::Send(uint32_t keysym, bool pressed) {
   if (!port_open_) return;
   if (ready_) {
-    if (key.by_keycode) {
-      session_.Keycode(key.value, key.pressed);
-    } else {
-      session_.Keysym(key.value, key.pressed);
-    }
+    session_.Keysym(keysym, pressed);
   } else if (session_.state() != State::kRefused && holding_text_) {
-    held_.push_back(key);
+    held_.emplace_back(keysym, pressed);
   }
 }
 

@@ -68,13 +68,7 @@ class PortalKeys final : public KeyService {
   static gboolean OnWarm(gpointer self);
   // Whether the character may go; tells of it once when not.
   bool MayType(xkb_keysym_t keysym, char32_t character);
-  // A key event by keysym, or by evdev keycode.
-  struct Key {
-    bool by_keycode = false;
-    uint32_t value = 0;
-    bool pressed = false;
-  };
-  void Send(Key key);
+  void Send(uint32_t keysym, bool pressed);
   void StopWarming();
   // Puts the notice that the state calls for, and tells the listener of a
   // change.
@@ -85,12 +79,12 @@ class PortalKeys final : public KeyService {
   std::unique_ptr<SeatKeymap> seat_;  // null where there is no seat to read
   RemoteDesktopSession session_;
   bool port_open_ = false;
-  bool ready_ = false;        // started, and the first keys are past
-  guint warming_ = 0;         // the timer that ends the wait after Start
-  std::vector<Key> held_;     // events waiting for consent
-  bool holding_text_ = true;  // this text's events are held
-  bool dropped_ = false;      // a text did not fit
-  std::string left_out_;      // the notice of the first character left out
+  bool ready_ = false;                           // started, and the first keys are past
+  guint warming_ = 0;                            // the timer that ends the wait after Start
+  std::vector<std::pair<uint32_t, bool>> held_;  // events waiting for consent
+  bool holding_text_ = true;                     // this text's events are held
+  bool dropped_ = false;                         // a text did not fit
+  std::string left_out_;                         // the notice of the first character left out
   // Fixed at the start of each text.
   xkb_keymap* keymap_ = nullptr;
   std::optional<uint32_t> active_;

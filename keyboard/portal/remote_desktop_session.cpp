@@ -93,9 +93,9 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
     state = State::kClosed;
   }
 
-  void Key(uint32_t key, bool pressed, bool by_keycode) {
+  void Keysym(uint32_t keysym, bool pressed) {
     if (state != State::kStarted) return;
-    Post({session, key, pressed, false, by_keycode});
+    Post({session, keysym, pressed, false});
   }
 
   // The portal handles each call on a thread of its own and passes it on
@@ -105,10 +105,9 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   // session's end waits its turn too, behind the keys given before.
   struct Outgoing {
     std::string session;
-    uint32_t key = 0;  // a keysym, or an evdev keycode
+    uint32_t keysym = 0;
     bool pressed = false;
     bool close = false;
-    bool by_keycode = false;
   };
 
   void Post(Outgoing outgoing) {
@@ -127,12 +126,11 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
                              nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent,
                              ticket.release());
     } else {
-      g_dbus_connection_call(bus.get(), kPortal, kPortalPath, kRemoteDesktop,
-                             next.by_keycode ? "NotifyKeyboardKeycode" : "NotifyKeyboardKeysym",
-                             g_variant_new("(oa{sv}iu)", next.session.c_str(), nullptr,
-                                           static_cast<gint32>(next.key), next.pressed ? 1u : 0u),
-                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent,
-                             ticket.release());
+      g_dbus_connection_call(
+          bus.get(), kPortal, kPortalPath, kRemoteDesktop, "NotifyKeyboardKeysym",
+          g_variant_new("(oa{sv}iu)", next.session.c_str(), nullptr,
+                        static_cast<gint32>(next.keysym), next.pressed ? 1u : 0u),
+          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent, ticket.release());
     }
   }
 
@@ -316,11 +314,7 @@ RemoteDesktopSession::State RemoteDesktopSession::state() const {
 }
 
 void RemoteDesktopSession::Keysym(uint32_t keysym, bool pressed) {
-  core_->Key(keysym, pressed, false);
-}
-
-void RemoteDesktopSession::Keycode(uint32_t keycode, bool pressed) {
-  core_->Key(keycode, pressed, true);
+  core_->Keysym(keysym, pressed);
 }
 
 bool RemoteDesktopSession::Offered(GDBusConnection& bus) {

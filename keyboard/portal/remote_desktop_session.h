@@ -40,9 +40,6 @@ class RemoteDesktopSession {
   // Events go in the order given, each once the portal has taken the one
   // before (on the main loop).
   void Keysym(uint32_t keysym, bool pressed);
-  // The same for a key by its evdev code, which the desktop reads through
-  // its active layout.
-  void Keycode(uint32_t keycode, bool pressed);
 
   // Whether the session bus has the portal with a remote-desktop keyboard.
   static bool Offered(GDBusConnection& bus);
