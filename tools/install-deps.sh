@@ -12,6 +12,9 @@ packages=(
   wine wine64 clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
   libwayland-dev wayland-protocols sway wtype
+  libglib2.0-dev dbus-user-session python3-gi
+  kwin-wayland qtwayland5 mutter
+  xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-kde
 )
 # 32-bit Wine, for the 32-bit Windows program's tests, only where the kernel
 # starts 32-bit programs: elsewhere its loader would be installed but could
