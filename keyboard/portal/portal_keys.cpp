@@ -65,7 +65,10 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   GError* raw = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   const ErrorPtr error(raw);
-  if (!bus || !RemoteDesktopSession::Offered(*bus)) return nullptr;
+  if (!bus) return nullptr;
+  // A bus that goes away takes the typing with it, not the program.
+  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+  if (!RemoteDesktopSession::Offered(*bus)) return nullptr;
   const bool kde = KwinOffered(*bus);
   return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), kde));
 }
