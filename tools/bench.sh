@@ -18,7 +18,7 @@ win32=build/rel-win-i686
 cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench throughput_bench \
   idle_bench flood_bench replug_bench soak_bench keyboard_bench discovery_bench serial_idle_bench \
-  sway_bench
+  sway_bench kwin_bench
 cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$win" -j "$jobs" --target comwedge wedge_driver
@@ -59,6 +59,7 @@ STARTUP_DRIVER=$win/tests/win/wedge_driver.exe \
   run startups bash bench/wine/startups.sh "$win/app/comwedge.exe" 100 10
 run keyboard "$linux/bench/keyboard/keyboard_bench"
 run sway "$linux/bench/wayland/sway_bench" 100
+run kwin "$linux/bench/wayland/kwin_bench" 100
 run discovery "$linux/bench/discovery/discovery_bench"
 run serial-idle "$linux/bench/serial/serial_idle_bench"
 

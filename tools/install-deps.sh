@@ -12,9 +12,11 @@ packages=(
   wine wine64 clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
   libwayland-dev wayland-protocols sway wtype
-  # GNOME's compositor and portal for the Wayland tests, which read windows
-  # through the accessibility bus
-  mutter xdg-desktop-portal xdg-desktop-portal-gnome dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev
+  libglib2.0-dev dbus-user-session python3-gi
+  kwin-wayland qtwayland5 mutter
+  xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-kde
+  # the mutter tests read windows through the accessibility bus
+  at-spi2-core libatspi2.0-dev
 )
 # 32-bit Wine, for the 32-bit Windows program's tests, only where the kernel
 # starts 32-bit programs: elsewhere its loader would be installed but could

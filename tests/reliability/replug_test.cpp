@@ -133,14 +133,37 @@ TEST_F(ReplugTest, ClosingWhileWaitingStopsTheWaitAndEmptiesTheStatus) {
   Receive("42", "<42");
 }
 
+// The key services' session stays while the device is away (the port is
+// still open for the user), and a notice of theirs meanwhile does not hide
+// the device's; it shows once the device is back.
+TEST_F(ReplugTest, TheKeyServicesKeepTheirSessionAndTheDevicesWordWhileAway) {
+  OpenPort("ttyACM0");
+  Unplug("ttyACM0");
+  ASSERT_TRUE(WaitForAwayStatus("COM1"));
+  keyboard::fake::Keys().ChangeNotice("Ожидаем разрешения на ввод с клавиатуры…");
+  EXPECT_EQ(Status(), "COM1: устройство отключено, ждём его…");
+
+  Plug("ttyACM0");
+  Advance(1000);  // the next look finds it
+  ASSERT_TRUE(Form1->ComPort->Connected());
+  EXPECT_EQ(Status(), "Ожидаем разрешения на ввод с клавиатуры…");
+  EXPECT_EQ(keyboard::fake::Keys().PortOpenings(), 1);
+  EXPECT_EQ(keyboard::fake::Keys().PortClosings(), 0);
+
+  Click(Form1->Button2);
+  EXPECT_EQ(keyboard::fake::Keys().PortClosings(), 1);
+}
+
 TEST_F(ReplugTest, ClosingTheWindowWhileWaitingEndsTheProgram) {
   OpenPort("ttyACM0");
   Unplug("ttyACM0");
   ASSERT_TRUE(WaitForAwayStatus("COM1"));
+  const int closings = keyboard::fake::Keys().PortClosings();
   EXPECT_TRUE(Form1->UserClose());
   EXPECT_TRUE(widgetset_.terminated);
   EXPECT_EQ(Form1->ComPort, nullptr);
   EXPECT_FALSE(Form1->TimerReconnect->Enabled());
+  EXPECT_EQ(keyboard::fake::Keys().PortClosings(), closings + 1);  // the port was still open
   Advance(3000);  // no look runs on a released component
   EXPECT_TRUE(Boxes().empty());
 }

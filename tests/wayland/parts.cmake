@@ -1,7 +1,7 @@
-# What the Wayland tests and the sway benchmark share: the headless sway,
-# the user's keyboard, a reader of the clients' lines and the GTK entry;
-# and for GNOME, the headless mutter, its keyboard, the accessibility reader
-# of windows and the portal's consent dialog.
+# What the Wayland tests and benchmarks share: the headless sway and KWin,
+# the user's keyboard on each, a reader of the clients' lines and the GTK
+# entry; and for GNOME, the headless mutter, its keyboard, the accessibility
+# reader of windows and the portal's consent dialog.
 if(TARGET wayland_test_support)
   return()
 endif()
@@ -11,8 +11,9 @@ add_executable(gtk_entry_lines ${CMAKE_CURRENT_LIST_DIR}/gtk_entry_lines.cpp)
 target_link_libraries(gtk_entry_lines PRIVATE PkgConfig::GTK3_LINES)
 
 add_library(wayland_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/sway_compositor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp ${CMAKE_CURRENT_LIST_DIR}/user_keyboard.cpp)
-target_link_libraries(wayland_test_support PUBLIC demo_session keyboard_wayland)
+  ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp ${CMAKE_CURRENT_LIST_DIR}/user_keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwin_compositor.cpp ${CMAKE_CURRENT_LIST_DIR}/portal_user.cpp)
+target_link_libraries(wayland_test_support PUBLIC demo_session keyboard_wayland keyboard_portal)
 
 pkg_check_modules(GNOME_TEST_DEPS REQUIRED IMPORTED_TARGET gio-2.0 atspi-2)
 add_library(gnome_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/mutter_compositor.cpp

@@ -1,0 +1,210 @@
+// The program on a headless KWin (KDE Plasma), typing into a GTK entry
+// (Wayland backend) through the desktop's remote-desktop portal:
+//   - scan latency: 13 digits and CR written to COM1 (pause 10 ms, empty
+//     prefix and postfix) until the entry reports the whole line;
+//   - key events per second through the portal: 600 scanner-sized chunks
+//     through SendKeys from this process's own portal keys, until the entry
+//     has them.
+// Nothing else types on KWin here to compare with: wtype and the virtual
+// keyboard are not offered there.
+//
+//   kwin_bench [scans]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/wedge/stats.h"
+#include "keyboard/key_service_owner.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/portal/portal_keys.h"
+#include "tests/serial/pty_folder.h"
+#include "tests/wayland/kwin_compositor.h"
+#include "tests/wayland/portal_user.h"
+#include "tools/demo/child_process.h"
+#include "tools/demo/folder_link.h"
+#include "tools/demo/port_watch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr char kCaption[] = "Режим клавиатуры COM сканера";
+constexpr char kEntryTitle[] = "bench-entry";
+constexpr char kScan[] = "4006381333931";
+
+void SetEnvironment(const std::vector<std::string>& variables) {
+  for (const std::string& variable : variables) {
+    const size_t equals = variable.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(variable.c_str());
+    } else {
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+  }
+}
+
+// Runs what the GLib main loop has to do (the portal keys' answers).
+void Serve() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// The GTK entry, its lines read from a pipe the moment they come.
+class Entry {
+ public:
+  Entry() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(fds[1], STDOUT_FILENO);
+      execl(GTK_ENTRY_LINES, GTK_ENTRY_LINES, kEntryTitle, nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Entry() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(fd_);
+  }
+  // The next line the entry reports, without "typed:"; nothing after
+  // `limit`. Serves the main loop meanwhile.
+  std::optional<std::string> NextLine(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      const size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        if (line.starts_with("typed:")) return line.substr(6);
+        continue;
+      }
+      if (Clock::now() > deadline) return std::nullopt;
+      Serve();
+      pollfd input{fd_, POLLIN, 0};
+      if (poll(&input, 1, 1) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+double Ms(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int scans = argc > 1 ? std::atoi(argv[1]) : 100;
+  if (!wayland_test::KwinCompositor::Installed()) {
+    std::fprintf(stderr, "kwin_wayland or the KDE desktop portal is not installed\n");
+    return 1;
+  }
+  wayland_test::KwinCompositor kwin("us");
+  SetEnvironment(kwin.ClientEnvironment());
+  serial_test::PtyFolder ports({"ttyACM0"}, /*hold_ports=*/false);
+  demo::FolderLink link(COMWEDGE_KWIN_BENCH_PORT_FOLDER, ports.path());
+  const std::string com1 = std::string(COMWEDGE_KWIN_BENCH_PORT_FOLDER) + "/ttyACM0";
+  demo::DeviceActivity activity(com1);
+  wayland_test::PortalUser user(kwin.BusAddress());
+  Entry entry;
+  demo::ChildProcess program({COMWEDGE_KWIN_BENCH_PROGRAM}, {}, kwin.Folder() + "/comwedge.log");
+  if (!activity.WaitForOpenedThenQuiet(1500ms, 30s)) {
+    std::fprintf(stderr, "the program did not start\n");
+    return 1;
+  }
+  std::this_thread::sleep_for(1s);
+  kwin.Focus(kCaption);
+  user.Tab(2);  // the pause
+  user.Type("10");
+  user.Tab(3);  // "Открыть"
+  user.Return();
+  std::this_thread::sleep_for(1s);
+  if (!demo::ProcessHasOpen(program.Pid(), com1)) {
+    std::fprintf(stderr, "the port did not open\n");
+    return 1;
+  }
+  kwin.Focus(kEntryTitle);
+  std::this_thread::sleep_for(300ms);
+
+  std::vector<double> comwedge_ms;
+  int wrong = 0;
+  std::mt19937 random(18);
+  std::uniform_int_distribution<int> gap_ms(20, 60);
+  for (int scan = 0; scan < scans; ++scan) {
+    const auto start = Clock::now();
+    ports["ttyACM0"].Write(std::string(kScan) + "\r");
+    const std::optional<std::string> line = entry.NextLine(5s);
+    if (line && *line == kScan) {
+      comwedge_ms.push_back(Ms(Clock::now() - start));
+    } else {
+      ++wrong;
+      std::fprintf(stderr, "scan %d: \"%s\"\n", scan, line.value_or("(none)").c_str());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
+  }
+  std::printf("scan latency, %d scans of 13 digits and CR into a GTK entry on KWin (portal)\n",
+              scans);
+  std::printf("  comwedge: p50 %.2f ms, p99 %.2f ms (%d not exact)\n",
+              bench::Percentile(comwedge_ms, 50), bench::Percentile(comwedge_ms, 99), wrong);
+
+  // Key events per second: SendKeys through portal keys of this process's
+  // own, once their session has started.
+  std::unique_ptr<keyboard::portal::PortalKeys> own = keyboard::portal::PortalKeys::Connect();
+  if (!own) {
+    std::fprintf(stderr, "no portal keys\n");
+    return 1;
+  }
+  keyboard::KeyServiceOwner owner(*own);
+  own->PortOpened();
+  const auto ready_by = Clock::now() + 20s;
+  while (!own->Notice().empty() && Clock::now() < ready_by) {
+    Serve();
+    std::this_thread::sleep_for(5ms);
+  }
+  constexpr int kChunks = 600;
+  const auto start = Clock::now();
+  for (int chunk = 0; chunk < kChunks; ++chunk) SendKeys(std::string(kScan) + "\r");
+  int exact = 0;
+  for (int chunk = 0; chunk < kChunks; ++chunk) {
+    const std::optional<std::string> line = entry.NextLine(30s);
+    if (!line) break;
+    if (*line == kScan) {
+      ++exact;
+    } else {
+      std::fprintf(stderr, "chunk %d: \"%s\"\n", chunk, line->c_str());
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const int events = kChunks * 14 * 2;
+  std::printf(
+      "key events: %d chunks of 13 digits and CR through SendKeys, %d exact: %.0f events/s\n",
+      kChunks, exact, events / seconds);
+  own->PortClosed();
+  Serve();
+  return 0;
+}
