@@ -1,10 +1,10 @@
 #include "keyboard/portal/remote_desktop_session.h"
 
-#include <deque>
 #include <string>
 #include <utility>
 
 #include "keyboard/portal/gio_ptr.h"
+#include "keyboard/portal/key_sender.h"
 
 namespace keyboard::portal {
 namespace {
@@ -61,7 +61,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   Core(GDBusConnection& connection, std::function<void(State)> listener)
       : bus(GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(&connection)))),
         changed(std::move(listener)),
-        sender(SenderPart(connection)) {}
+        sender_part(SenderPart(connection)),
+        sender(connection) {}
 
   ~Core() {
     for (guint id : {response_subscription, closed_subscription}) {
@@ -95,58 +96,14 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
 
   void Keysym(uint32_t keysym, bool pressed) {
     if (state != State::kStarted) return;
-    Post({session, keysym, pressed, false});
-  }
-
-  // The portal handles each call on a thread of its own and passes it on
-  // from there: calls sent together may be passed on in another order (a
-  // Shift release before its press). So a call goes only once the one
-  // before has been answered, which it is after being passed on. The
-  // session's end waits its turn too, behind the keys given before.
-  struct Outgoing {
-    std::string session;
-    uint32_t keysym = 0;
-    bool pressed = false;
-    bool close = false;
-  };
-
-  void Post(Outgoing outgoing) {
-    outbox.push_back(std::move(outgoing));
-    if (!sending) SendNext();
-  }
-
-  void SendNext() {
-    sending = !outbox.empty();
-    if (!sending) return;
-    const Outgoing next = std::move(outbox.front());
-    outbox.pop_front();
-    auto ticket = std::make_unique<std::weak_ptr<Core>>(weak_from_this());
-    if (next.close) {
-      g_dbus_connection_call(bus.get(), kPortal, next.session.c_str(), kSession, "Close", nullptr,
-                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent,
-                             ticket.release());
-    } else {
-      g_dbus_connection_call(
-          bus.get(), kPortal, kPortalPath, kRemoteDesktop, "NotifyKeyboardKeysym",
-          g_variant_new("(oa{sv}iu)", next.session.c_str(), nullptr,
-                        static_cast<gint32>(next.keysym), next.pressed ? 1u : 0u),
-          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Core::OnSent, ticket.release());
-    }
-  }
-
-  static void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<std::weak_ptr<Core>> ticket(static_cast<std::weak_ptr<Core>*>(data));
-    GError* raw = nullptr;
-    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const ErrorPtr error(raw);  // a key the portal refused is gone either way
-    if (const std::shared_ptr<Core> core = ticket->lock()) core->SendNext();
+    sender.Key(session, keysym, pressed);
   }
 
   // One request: its Response is listened for before the call, on the path
   // the portal will give it.
   void Ask(Step step, const char* method, const char* session_path, GVariantBuilder* options) {
     const std::string token = "comwedge_r" + std::to_string(++tokens);
-    request = std::string(kPortalPath) + "/request/" + sender + "/" + token;
+    request = std::string(kPortalPath) + "/request/" + sender_part + "/" + token;
     g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
     auto ticket = std::make_unique<Ticket>(Ticket{weak_from_this(), opening, step, 0});
     Ticket* held = ticket.get();
@@ -268,7 +225,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
       g_dbus_connection_signal_unsubscribe(bus.get(), closed_subscription);
       closed_subscription = 0;
     }
-    if (!session.empty()) Post({session, 0, false, true});
+    if (!session.empty()) sender.EndSession(session);
     session.clear();
   }
 
@@ -279,7 +236,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
 
   GObjectPtr<GDBusConnection> bus;
   std::function<void(State)> changed;
-  std::string sender;
+  std::string sender_part;
   State state = State::kClosed;
   unsigned opening = 0;  // which opening the answers belong to
   unsigned tokens = 0;
@@ -287,8 +244,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   std::string request;  // the request waiting for its answer
   guint response_subscription = 0;
   guint closed_subscription = 0;
-  std::deque<Outgoing> outbox;  // waiting for the call before to be answered
-  bool sending = false;         // a call of the outbox is on its way
+  KeySender sender;
 };
 
 RemoteDesktopSession::RemoteDesktopSession(GDBusConnection& bus, std::function<void(State)> changed)
@@ -297,8 +253,6 @@ RemoteDesktopSession::RemoteDesktopSession(GDBusConnection& bus, std::function<v
 RemoteDesktopSession::~RemoteDesktopSession() {
   core_->changed = nullptr;
   core_->Close();
-  // The session's end must leave before the connection may go.
-  g_dbus_connection_flush_sync(core_->bus.get(), nullptr, nullptr);
 }
 
 void RemoteDesktopSession::Open() {

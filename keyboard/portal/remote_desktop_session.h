@@ -37,8 +37,8 @@ class RemoteDesktopSession {
   void Close();
   State state() const;
   // One key event of the session's keyboard; nothing unless started.
-  // Events go in the order given, each once the portal has taken the one
-  // before (on the main loop).
+  // Events go in the order given (key_sender.h); this waits while many
+  // are waiting to go.
   void Keysym(uint32_t keysym, bool pressed);
 
   // Whether the session bus has the portal with a remote-desktop keyboard.
