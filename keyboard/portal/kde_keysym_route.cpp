@@ -1,5 +1,6 @@
 #include "keyboard/portal/kde_keysym_route.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,32 @@ std::optional<Key> PortalKey(xkb_keymap* keymap, xkb_keysym_t keysym) {
   return std::nullopt;
 }
 
+// Chromium reads a key by its physical meaning too: a character on a key
+// outside the main typing block (a keypad key, KEY_EURO, the function keys)
+// may be dropped or do something else there. The control keys carry only
+// their own keysyms.
+bool InTypingBlock(xkb_keycode_t code, xkb_keysym_t keysym) {
+  const uint32_t evdev = code - 8;
+  switch (evdev) {
+    case 1:
+      return keysym == XKB_KEY_Escape;
+    case 14:
+      return keysym == XKB_KEY_BackSpace;
+    case 15:
+      return keysym == XKB_KEY_Tab;
+    case 28:
+      return keysym == XKB_KEY_Return;
+    case 42:
+      return keysym == XKB_KEY_Shift_L;
+    case 57:  // space
+    case 86:  // the key between left Shift and Z on 102-key keyboards
+      return true;
+    default:
+      return (evdev >= 2 && evdev <= 13) || (evdev >= 16 && evdev <= 27) ||
+             (evdev >= 30 && evdev <= 41) || (evdev >= 43 && evdev <= 53);
+  }
+}
+
 struct StateFree {
   void operator()(xkb_state* state) const { xkb_state_unref(state); }
 };
@@ -43,7 +70,7 @@ struct StateFree {
 bool KdeTypesAsItself(xkb_keymap* keymap, xkb_layout_index_t active, xkb_keysym_t keysym) {
   if (keymap == nullptr || active >= xkb_keymap_num_layouts(keymap)) return false;
   const std::optional<Key> key = PortalKey(keymap, keysym);
-  if (!key || key->level > 2) return false;
+  if (!key || key->level > 2 || !InTypingBlock(key->code, keysym)) return false;
   const std::unique_ptr<xkb_state, StateFree> state(xkb_state_new(keymap));
   if (!state) return false;
   xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, active);

@@ -9,7 +9,9 @@
 // the active layout gives that key, with those modifiers, the same keysym:
 // on ru,us a Latin letter is found nowhere on ru and is dropped, on us,ru
 // with ru active it is typed as a Cyrillic letter, on de,us with us active
-// `y` comes out as `z`.
+// `y` comes out as `z`. And only keys of the main typing block are taken:
+// Chromium drops a character on another key (`€` on KEY_EURO of the US
+// layout).
 #pragma once
 
 #include <xkbcommon/xkbcommon.h>

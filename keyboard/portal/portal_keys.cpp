@@ -165,7 +165,9 @@ int16_t PortalKeys::GetKeyState(uint8_t /*virtual_key*/) {
 void PortalKeys::BeginText() {
   // Whole texts are held or dropped, never a part of one.
   holding_text_ = held_.size() < kHeldEvents;
-  if (!holding_text_ && session_.state() == State::kWaiting) dropped_ = true;
+  if (!holding_text_ && !ready_ && port_open_ && session_.state() != State::kRefused) {
+    dropped_ = true;
+  }
   keymap_ = seat_ ? seat_->Current() : nullptr;
   active_ = kde_ ? KdeActiveLayout(*bus_) : std::nullopt;
   // A single layout has no layout service to ask.

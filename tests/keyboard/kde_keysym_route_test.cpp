@@ -40,7 +40,10 @@ TEST(KdeKeysymRouteTest, ACharacterGoesOnlyWhereItArrivesAsItself) {
       {"us", "", 0, U'A', true},
       {"us", "", 0, U'~', true},
       {"us", "", 0, U'1', true},
-      {"us", "", 0, U'€', true},  // a key of its own (KEY_EURO)
+      {"us", "", 0, U'€', false},  // on KEY_EURO, which Chromium drops
+      {"us", "", 0, U' ', true},
+      {"us", "", 0, U'\\', true},
+      {"de", "", 0, U'<', true},  // the 102nd key
       {"us", "", 0, U'ä', false},
       {"de", "", 0, U'@', true},  // AltGr+Q: Right Alt is the third level there
       {"de", "", 0, U'€', true},

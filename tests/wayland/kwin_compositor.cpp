@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -193,16 +194,11 @@ unsigned KwinCompositor::ActiveLayout() const {
   return static_cast<unsigned>(std::stoul(number[1]));
 }
 
-void KwinCompositor::Focus(const std::string& title) const {
+void KwinCompositor::RunScript(const std::string& body) const {
   static int scripts = 0;
-  const std::string name = "comwedge-focus-" + std::to_string(++scripts);
+  const std::string name = "comwedge-script-" + std::to_string(++scripts);
   const std::string path = folder_ + "/" + name + ".js";
-  std::ofstream(path) << "var list = workspace.clientList();\n"
-                         "for (var i = 0; i < list.length; ++i) {\n"
-                         "  if (list[i].caption.indexOf(\""
-                      << title
-                      << "\") === 0) workspace.activeClient = list[i];\n"
-                         "}\n";
+  std::ofstream(path) << body;
   const std::string loaded =
       Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
            "/Scripting", "--method", "org.kde.kwin.Scripting.loadScript", path, name});
@@ -215,6 +211,32 @@ void KwinCompositor::Focus(const std::string& title) const {
   std::this_thread::sleep_for(200ms);
   Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
        "/Scripting", "--method", "org.kde.kwin.Scripting.unloadScript", name});
+}
+
+void KwinCompositor::Focus(const std::string& title) const {
+  RunScript(
+      "var list = workspace.clientList();\n"
+      "for (var i = 0; i < list.length; ++i) {\n"
+      "  if (list[i].caption.indexOf(\"" +
+      title +
+      "\") === 0) workspace.activeClient = list[i];\n"
+      "}\n");
+}
+
+bool KwinCompositor::WaitForWindow(const std::string& title,
+                                   std::chrono::milliseconds limit) const {
+  // A script's print goes to KWin's log.
+  const std::string mark = "comwedge-window: " + title;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    RunScript(
+        "var list = workspace.clientList();\n"
+        "for (var i = 0; i < list.length; ++i) print(\"comwedge-window: \" + "
+        "list[i].caption);\n");
+    if (ReadWholeFile(folder_ + "/kwin.log").find(mark) != std::string::npos) return true;
+    std::this_thread::sleep_for(200ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 std::vector<std::string> KwinCompositor::PortalSessions() const {

@@ -36,6 +36,9 @@ class KwinCompositor {
   unsigned ActiveLayout() const;
   // Gives the focus to the window whose caption starts with `title`.
   void Focus(const std::string& title) const;
+  // Waits until a window whose caption starts with `title` exists; false
+  // after `limit`.
+  bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const;
   // The object paths of the portal's remote-desktop sessions.
   std::vector<std::string> PortalSessions() const;
   // The folder for logs (and KWin's own files).
@@ -45,6 +48,8 @@ class KwinCompositor {
   // Runs `argv` against the session bus; its output. Throws when it fails.
   std::string Run(const std::vector<std::string>& argv) const;
   void WriteLayouts(const std::string& layouts) const;
+  // Runs a KWin script (JavaScript) once.
+  void RunScript(const std::string& body) const;
   bool HasLayoutService() const;
 
   std::string folder_;

@@ -1,10 +1,11 @@
 // The program on KWin (KDE Plasma), which offers no virtual keyboard: its
 // window on Wayland with no X display, and its scans typed through the
-// remote-desktop portal into a GTK entry on the layouts users have. Where
-// the active layout lacks a character, or KDE's portal would pick a key that
-// types another one there, the character is left out: never a wrong one.
+// remote-desktop portal into a GTK entry and Chromium on the layouts users
+// have. Where the active layout lacks a character, or KDE's portal would
+// pick a key that types another one there, the character is left out:
+// never a wrong one.
 // The portal session lives exactly while the port is open. One compositor,
-// one program and one entry serve every case, in order.
+// one program and one of each client serve every case, in order.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -30,7 +31,22 @@ namespace fs = std::filesystem;
 
 constexpr char kCaption[] = "Режим клавиатуры COM сканера";
 constexpr char kEntryTitle[] = "gtk-entry";
+constexpr char kChromiumTitle[] = "chromium-entry";
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
+
+// Percent-decoding of what the page logs (encodeURIComponent).
+std::string Decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::string FreshLog(const std::string& name) {
   const std::string path = kOutput + "/" + name;
@@ -51,9 +67,17 @@ class Desktop {
         user_(kwin_.BusAddress()),
         entry_({GTK_ENTRY_LINES, kEntryTitle}, kwin_.ClientEnvironment(),
                FreshLog("kwin-gtk-entry.log")),
+        chromium_({"/usr/bin/setsid", "/usr/bin/chromium", "--ozone-platform=wayland",
+                   "--user-data-dir=" + kwin_.Folder() + "/chromium", "--no-first-run",
+                   "--no-default-browser-check", "--disable-gpu", "--no-sandbox",
+                   "--password-store=basic", "--enable-logging=stderr", "--v=0",
+                   std::string("file://") + CHROMIUM_ENTRY_PAGE},
+                  kwin_.ClientEnvironment(), FreshLog("kwin-chromium.log")),
         program_({COMWEDGE_WAYLAND_PROGRAM}, kwin_.ClientEnvironment(),
                  FreshLog("kwin-comwedge.log")),
-        entry_lines_(kOutput + "/kwin-gtk-entry.log") {}
+        entry_lines_(kOutput + "/kwin-gtk-entry.log"),
+        chromium_lines_(kOutput + "/kwin-chromium.log") {}
+  ~Desktop() { kill(-chromium_.Pid(), SIGKILL); }  // its helpers too
 
   KwinCompositor& Kwin() { return kwin_; }
   PortalUser& User() { return user_; }
@@ -62,6 +86,7 @@ class Desktop {
   demo::DeviceActivity& Com1Activity() { return com1_activity_; }
   demo::ChildProcess& Program() { return program_; }
   LineReader& EntryLines() { return entry_lines_; }
+  LineReader& ChromiumLines() { return chromium_lines_; }
 
   // The portal sessions of others than the test's own user.
   size_t ProgramSessions() const {
@@ -79,8 +104,10 @@ class Desktop {
   demo::DeviceActivity com1_activity_;
   PortalUser user_;
   demo::ChildProcess entry_;
+  demo::ChildProcess chromium_;
   demo::ChildProcess program_;
   LineReader entry_lines_;
+  LineReader chromium_lines_;
 };
 
 class KwinTest : public testing::Test {
@@ -131,7 +158,11 @@ std::unique_ptr<Desktop> KwinTest::desktop_;
 TEST_F(KwinTest, OpensThePortByKeyboardAndOnlyThenHasAPortalSession) {
   ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
       << "the port scan did not open COM1, or did not end";
-  std::this_thread::sleep_for(1s);
+  // Every window is there before the user starts typing into the
+  // program's: a new one takes the focus.
+  ASSERT_TRUE(desktop_->Kwin().WaitForWindow(kCaption, 20s));
+  ASSERT_TRUE(desktop_->Kwin().WaitForWindow(kEntryTitle, 20s));
+  ASSERT_TRUE(desktop_->Kwin().WaitForWindow(kChromiumTitle, 30s));
   // A closed port holds no session, and has asked the desktop for none.
   EXPECT_EQ(desktop_->ProgramSessions(), 0u);
 
@@ -145,18 +176,36 @@ TEST_F(KwinTest, OpensThePortByKeyboardAndOnlyThenHasAPortalSession) {
   EXPECT_TRUE(WaitForProgramSessions(1)) << "no portal session for the open port";
 }
 
-// The payloads on us, whose characters it has: every line exact. The first
-// is the session's first text.
-TEST_F(KwinTest, TypesEveryPayloadExactlyOnUs) {
+// The payloads on us, whose characters it has on its typing keys: every
+// line exact, in a GTK entry and in Chromium. The first is the session's
+// first text.
+TEST_F(KwinTest, TypesEveryPayloadExactlyOnUsIntoAGtkEntryAndChromium) {
   ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()))
       << "needs the port the first case opened";
-  desktop_->Kwin().Focus(kEntryTitle);
-  std::this_thread::sleep_for(300ms);
-  for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
-    SCOPED_TRACE(payload.name);
-    const std::optional<std::string> line = Scan(payload.bytes);
-    ASSERT_TRUE(line) << "nothing arrived";
-    EXPECT_EQ(*line, payload.expected.substr(payload.prefix.size()));
+  struct Client {
+    const char* title;
+    LineReader& lines;
+    bool percent_encoded;
+  };
+  const Client clients[] = {{kEntryTitle, desktop_->EntryLines(), false},
+                            {kChromiumTitle, desktop_->ChromiumLines(), true}};
+  for (const Client& client : clients) {
+    desktop_->Kwin().Focus(client.title);
+    std::this_thread::sleep_for(300ms);
+    for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
+      SCOPED_TRACE(std::string(client.title) + " " + payload.name);
+      desktop_->Com1().Write(payload.bytes + "\r");
+      std::optional<std::string> line = client.lines.Next("typed:", 10s);
+      std::this_thread::sleep_for(300ms);  // the scan's pause runs out
+      ASSERT_TRUE(line) << "nothing arrived";
+      if (client.percent_encoded) line = Decoded(line->substr(0, line->find('"')));
+      // us has `€` only on a key of its own, outside the typing block.
+      std::string expected = payload.expected.substr(payload.prefix.size());
+      for (size_t euro; (euro = expected.find("€")) != std::string::npos;) {
+        expected.erase(euro, std::string("€").size());
+      }
+      EXPECT_EQ(*line, expected);
+    }
   }
 }
 
