@@ -30,6 +30,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/portal/portal_keys.h"
 #include "tests/serial/pty_folder.h"
+#include "tests/wayland/client_kit.h"
 #include "tests/wayland/kwin_compositor.h"
 #include "tests/wayland/portal_user.h"
 #include "tools/demo/child_process.h"
@@ -45,72 +46,11 @@ constexpr char kCaption[] = "Режим клавиатуры COM сканера"
 constexpr char kEntryTitle[] = "bench-entry";
 constexpr char kScan[] = "4006381333931";
 
-void SetEnvironment(const std::vector<std::string>& variables) {
-  for (const std::string& variable : variables) {
-    const size_t equals = variable.find('=');
-    if (equals == std::string::npos) {
-      unsetenv(variable.c_str());
-    } else {
-      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-    }
-  }
-}
-
 // Runs what the GLib main loop has to do (the portal keys' answers).
 void Serve() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
 }
-
-// The GTK entry, its lines read from a pipe the moment they come.
-class Entry {
- public:
-  Entry() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(fds[1], STDOUT_FILENO);
-      execl(GTK_ENTRY_LINES, GTK_ENTRY_LINES, kEntryTitle, nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Entry() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(fd_);
-  }
-  // The next line the entry reports, without "typed:"; nothing after
-  // `limit`. Serves the main loop meanwhile.
-  std::optional<std::string> NextLine(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      const size_t end = buffer_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        if (line.starts_with("typed:")) return line.substr(6);
-        continue;
-      }
-      if (Clock::now() > deadline) return std::nullopt;
-      Serve();
-      pollfd input{fd_, POLLIN, 0};
-      if (poll(&input, 1, 1) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string buffer_;
-};
 
 double Ms(Clock::duration elapsed) {
   return std::chrono::duration<double, std::milli>(elapsed).count();
@@ -125,13 +65,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   wayland_test::KwinCompositor kwin("us");
-  SetEnvironment(kwin.ClientEnvironment());
+  wayland_test::UseEnvironment(kwin.ClientEnvironment());
   serial_test::PtyFolder ports({"ttyACM0"}, /*hold_ports=*/false);
   demo::FolderLink link(COMWEDGE_KWIN_BENCH_PORT_FOLDER, ports.path());
   const std::string com1 = std::string(COMWEDGE_KWIN_BENCH_PORT_FOLDER) + "/ttyACM0";
   demo::DeviceActivity activity(com1);
   wayland_test::PortalUser user(kwin.BusAddress());
-  Entry entry;
+  wayland_test::PipedEntry entry(GTK_ENTRY_LINES, kEntryTitle);
   demo::ChildProcess program({COMWEDGE_KWIN_BENCH_PROGRAM}, {}, kwin.Folder() + "/comwedge.log");
   if (!activity.WaitForOpenedThenQuiet(1500ms, 30s)) {
     std::fprintf(stderr, "the program did not start\n");
@@ -158,7 +98,7 @@ int main(int argc, char** argv) {
   for (int scan = 0; scan < scans; ++scan) {
     const auto start = Clock::now();
     ports["ttyACM0"].Write(std::string(kScan) + "\r");
-    const std::optional<std::string> line = entry.NextLine(5s);
+    const std::optional<std::string> line = entry.NextLine(5s, Serve);
     if (line && *line == kScan) {
       comwedge_ms.push_back(Ms(Clock::now() - start));
     } else {
@@ -191,7 +131,7 @@ int main(int argc, char** argv) {
   for (int chunk = 0; chunk < kChunks; ++chunk) SendKeys(std::string(kScan) + "\r");
   int exact = 0;
   for (int chunk = 0; chunk < kChunks; ++chunk) {
-    const std::optional<std::string> line = entry.NextLine(30s);
+    const std::optional<std::string> line = entry.NextLine(30s, Serve);
     if (!line) break;
     if (*line == kScan) {
       ++exact;

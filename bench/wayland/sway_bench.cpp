@@ -27,6 +27,7 @@
 #include "bench/wedge/stats.h"
 #include "keyboard/keyboard.h"
 #include "tests/serial/pty_folder.h"
+#include "tests/wayland/client_kit.h"
 #include "tests/wayland/sway_compositor.h"
 #include "tests/wayland/user_keyboard.h"
 #include "tools/demo/child_process.h"
@@ -42,67 +43,6 @@ constexpr char kCaption[] = "Режим клавиатуры COM сканера"
 constexpr char kEntryTitle[] = "bench-entry";
 constexpr char kScan[] = "4006381333931";
 
-void SetEnvironment(const std::vector<std::string>& variables) {
-  for (const std::string& variable : variables) {
-    const size_t equals = variable.find('=');
-    if (equals == std::string::npos) {
-      unsetenv(variable.c_str());
-    } else {
-      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-    }
-  }
-}
-
-// The GTK entry, its lines read from a pipe the moment they come.
-class Entry {
- public:
-  Entry() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(fds[1], STDOUT_FILENO);
-      execl(GTK_ENTRY_LINES, GTK_ENTRY_LINES, kEntryTitle, nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Entry() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(fd_);
-  }
-  // The next line the entry reports, without "typed:"; nothing after `limit`.
-  std::optional<std::string> NextLine(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      const size_t end = buffer_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        if (line.starts_with("typed:")) return line.substr(6);
-        continue;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd input{fd_, POLLIN, 0};
-      if (poll(&input, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string buffer_;
-};
-
 double Ms(Clock::duration elapsed) {
   return std::chrono::duration<double, std::milli>(elapsed).count();
 }
@@ -112,12 +52,12 @@ double Ms(Clock::duration elapsed) {
 int main(int argc, char** argv) {
   const int scans = argc > 1 ? std::atoi(argv[1]) : 100;
   wayland_test::SwayCompositor sway;
-  SetEnvironment(sway.ClientEnvironment());
+  wayland_test::UseEnvironment(sway.ClientEnvironment());
   serial_test::PtyFolder ports({"ttyACM0"}, /*hold_ports=*/false);
   demo::FolderLink link(COMWEDGE_SWAY_BENCH_PORT_FOLDER, ports.path());
   const std::string com1 = std::string(COMWEDGE_SWAY_BENCH_PORT_FOLDER) + "/ttyACM0";
   demo::DeviceActivity activity(com1);
-  Entry entry;
+  wayland_test::PipedEntry entry(GTK_ENTRY_LINES, kEntryTitle);
   demo::ChildProcess program({COMWEDGE_SWAY_BENCH_PROGRAM}, {}, sway.Folder() + "/comwedge.log");
   if (!sway.WaitForWindow(kCaption, 20s) || !sway.WaitForWindow(kEntryTitle, 20s) ||
       !activity.WaitForOpenedThenQuiet(1500ms, 30s)) {

@@ -10,12 +10,12 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "tests/keyboard/layout_payloads.h"
 #include "tests/serial/pty_folder.h"
+#include "tests/wayland/client_kit.h"
 #include "tests/wayland/kwin_compositor.h"
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/portal_user.h"
@@ -27,32 +27,11 @@ namespace wayland_test {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 constexpr char kCaption[] = "Режим клавиатуры COM сканера";
 constexpr char kEntryTitle[] = "gtk-entry";
 constexpr char kChromiumTitle[] = "chromium-entry";
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
-
-// Percent-decoding of what the page logs (encodeURIComponent).
-std::string Decoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string FreshLog(const std::string& name) {
-  const std::string path = kOutput + "/" + name;
-  fs::remove(path);
-  return path;
-}
 
 // Everything the cases share: the program ends first, then the entry, the
 // ports and KWin with its bus and portals.
@@ -66,15 +45,11 @@ class Desktop {
         com1_activity_(com1_),
         user_(kwin_.BusAddress()),
         entry_({GTK_ENTRY_LINES, kEntryTitle}, kwin_.ClientEnvironment(),
-               FreshLog("kwin-gtk-entry.log")),
-        chromium_({"/usr/bin/setsid", "/usr/bin/chromium", "--ozone-platform=wayland",
-                   "--user-data-dir=" + kwin_.Folder() + "/chromium", "--no-first-run",
-                   "--no-default-browser-check", "--disable-gpu", "--no-sandbox",
-                   "--password-store=basic", "--enable-logging=stderr", "--v=0",
-                   std::string("file://") + CHROMIUM_ENTRY_PAGE},
-                  kwin_.ClientEnvironment(), FreshLog("kwin-chromium.log")),
+               FreshLog(kOutput, "kwin-gtk-entry.log")),
+        chromium_(ChromiumOnWayland(kwin_.Folder() + "/chromium", CHROMIUM_ENTRY_PAGE),
+                  kwin_.ClientEnvironment(), FreshLog(kOutput, "kwin-chromium.log")),
         program_({COMWEDGE_WAYLAND_PROGRAM}, kwin_.ClientEnvironment(),
-                 FreshLog("kwin-comwedge.log")),
+                 FreshLog(kOutput, "kwin-comwedge.log")),
         entry_lines_(kOutput + "/kwin-gtk-entry.log"),
         chromium_lines_(kOutput + "/kwin-chromium.log") {}
   ~Desktop() { kill(-chromium_.Pid(), SIGKILL); }  // its helpers too
@@ -198,7 +173,7 @@ TEST_F(KwinTest, TypesEveryPayloadExactlyOnUsIntoAGtkEntryAndChromium) {
       std::optional<std::string> line = client.lines.Next("typed:", 10s);
       std::this_thread::sleep_for(300ms);  // the scan's pause runs out
       ASSERT_TRUE(line) << "nothing arrived";
-      if (client.percent_encoded) line = Decoded(line->substr(0, line->find('"')));
+      if (client.percent_encoded) line = PercentDecoded(line->substr(0, line->find('"')));
       // us has `€` only on a key of its own, outside the typing block.
       std::string expected = payload.expected.substr(payload.prefix.size());
       for (size_t euro; (euro = expected.find("€")) != std::string::npos;) {

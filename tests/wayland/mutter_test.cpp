@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "tests/keyboard/layout_payloads.h"
 #include "tests/serial/pty_folder.h"
 #include "tests/wayland/accessible_desktop.h"
+#include "tests/wayland/client_kit.h"
 #include "tests/wayland/consent_dialog.h"
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/mutter_compositor.h"
@@ -27,7 +27,6 @@ namespace wayland_test {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 constexpr char kCaption[] = "Режим клавиатуры COM сканера";
 constexpr char kProgram[] = "comwedge_wayland";  // its name on the accessibility bus
@@ -58,25 +57,13 @@ std::string OnUsLayout(std::string text) {
 }
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
 
-void UseEnvironment(const std::vector<std::string>& variables) {
-  for (const std::string& variable : variables) {
-    const size_t equals = variable.find('=');
-    if (equals == std::string::npos) {
-      unsetenv(variable.c_str());
-    } else {
-      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-    }
-  }
-}
-
 // A GTK entry started when a case wants it: mutter gives a new window the
 // focus. Each writes its own log.
 class Entry {
  public:
   Entry(const MutterCompositor& mutter, const std::string& title)
-      : log_(kOutput + "/" + title + ".log"),
-        process_((fs::remove(log_), std::vector<std::string>{GTK_ENTRY_LINES, title}),
-                 mutter.ClientEnvironment(), log_),
+      : log_(FreshLog(kOutput, title + ".log")),
+        process_({GTK_ENTRY_LINES, title}, mutter.ClientEnvironment(), log_),
         lines_(log_) {}
 
   LineReader& Lines() { return lines_; }
@@ -97,7 +84,7 @@ class Desktop {
         com1_(std::string(COMWEDGE_WAYLAND_PORT_FOLDER) + "/ttyACM0"),
         com1_activity_(com1_),
         program_({COMWEDGE_WAYLAND_PROGRAM}, mutter_.ClientEnvironment(),
-                 FreshLog("comwedge-mutter.log")) {
+                 FreshLog(kOutput, "comwedge-mutter.log")) {
     UseEnvironment(mutter_.ClientEnvironment());  // the accessibility bus is the session's
     accessible_ = std::make_unique<AccessibleDesktop>();
     keyboard_ = std::make_unique<MutterKeyboard>(mutter_.BusAddress());
@@ -108,12 +95,6 @@ class Desktop {
     dialog_.reset();
     keyboard_.reset();
     accessible_.reset();
-  }
-
-  static std::string FreshLog(const std::string& name) {
-    const std::string path = kOutput + "/" + name;
-    fs::remove(path);
-    return path;
   }
 
   MutterCompositor& Mutter() { return mutter_; }

@@ -7,12 +7,12 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "tests/keyboard/layout_payloads.h"
 #include "tests/serial/pty_folder.h"
+#include "tests/wayland/client_kit.h"
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/sway_compositor.h"
 #include "tests/wayland/user_keyboard.h"
@@ -24,33 +24,12 @@ namespace wayland_test {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 constexpr char kCaption[] = "Режим клавиатуры COM сканера";
 constexpr char kPrefix[] = "Скан: ";
 constexpr char kEntryTitle[] = "gtk-entry";
 constexpr char kChromiumTitle[] = "chromium-entry";
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
-
-// Percent-decoding of what the page logs (encodeURIComponent).
-std::string Decoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string FreshLog(const std::string& name) {
-  const std::string path = kOutput + "/" + name;
-  fs::remove(path);
-  return path;
-}
 
 // Everything the cases share, made before the first and ended after the
 // last: the program ends first, then the clients, the ports and sway.
@@ -62,24 +41,14 @@ class Desktop {
         com1_(std::string(COMWEDGE_WAYLAND_PORT_FOLDER) + "/ttyACM0"),
         com1_activity_(com1_),
         entry_({GTK_ENTRY_LINES, kEntryTitle}, sway_.ClientEnvironment(),
-               FreshLog("gtk-entry.log")),
-        chromium_({"/usr/bin/setsid", "/usr/bin/chromium", "--ozone-platform=wayland",
-                   "--user-data-dir=" + sway_.Folder() + "/chromium", "--no-first-run",
-                   "--no-default-browser-check", "--disable-gpu", "--no-sandbox",
-                   "--password-store=basic", "--enable-logging=stderr", "--v=0",
-                   std::string("file://") + CHROMIUM_ENTRY_PAGE},
-                  sway_.ClientEnvironment(), FreshLog("chromium.log")),
-        program_({COMWEDGE_WAYLAND_PROGRAM}, sway_.ClientEnvironment(), FreshLog("comwedge.log")),
+               FreshLog(kOutput, "gtk-entry.log")),
+        chromium_(ChromiumOnWayland(sway_.Folder() + "/chromium", CHROMIUM_ENTRY_PAGE),
+                  sway_.ClientEnvironment(), FreshLog(kOutput, "chromium.log")),
+        program_({COMWEDGE_WAYLAND_PROGRAM}, sway_.ClientEnvironment(),
+                 FreshLog(kOutput, "comwedge.log")),
         entry_lines_(kOutput + "/gtk-entry.log"),
         chromium_lines_(kOutput + "/chromium.log") {
-    for (const std::string& variable : sway_.ClientEnvironment()) {
-      const size_t equals = variable.find('=');
-      if (equals == std::string::npos) {
-        unsetenv(variable.c_str());
-      } else {
-        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-      }
-    }
+    UseEnvironment(sway_.ClientEnvironment());
     user_ = std::make_unique<UserKeyboard>();
   }
   ~Desktop() {
@@ -184,7 +153,7 @@ TEST_F(SwayTest, TypesEveryPayloadExactlyIntoAGtkEntryAndChromiumOnEverySeatLayo
         desktop_->Com1().Write(payload.bytes + "\r");
         std::optional<std::string> line = client.lines.Next("typed:", 10s);
         ASSERT_TRUE(line) << "nothing arrived";
-        if (client.percent_encoded) line = Decoded(line->substr(0, line->find('"')));
+        if (client.percent_encoded) line = PercentDecoded(line->substr(0, line->find('"')));
         EXPECT_EQ(*line, kPrefix + payload.expected.substr(payload.prefix.size()));
         std::this_thread::sleep_for(400ms);  // the scan's pause runs out
       }
