@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "cases.h"
 #include "program.h"
@@ -45,12 +46,9 @@ void RefusedWindow(const CaseArguments& arguments, Checks& checks) {
   checks.Require(refusal.Set(), "the main window will be refused");
   Program program(arguments.program);
   const std::optional<MessageBoxView> box = MessageBoxView::Find(program.Title());
-  if (!box) {
-    const std::optional<DWORD> code = program.WaitForExit(0);
-    checks.Require(false, "error box captioned " + program.Title() +
-                              (code ? "; the program ended with exit code " + std::to_string(*code)
-                                    : "; the program shows nothing"));
-  }
+  if (!box)
+    checks.Require(false,
+                   "error box captioned " + program.Title() + "; " + InsteadOfWindow(program));
   const std::string expected = "CreateWindowEx ComwedgeForm: ";
   checks.Check(box->text.rfind(expected, 0) == 0 && box->text.back() == '.',
                "box names the refused window: " + Visible(box->text));

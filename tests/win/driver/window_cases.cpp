@@ -64,18 +64,6 @@ std::string Joined(const std::vector<std::string>& items) {
   return "[" + joined + "]";
 }
 
-// What the program did instead of showing its window: a start-up that
-// failed says why in an error box, or ends.
-std::string InsteadOfWindow(Program& program) {
-  if (const std::optional<DWORD> code = program.WaitForExit(0)) {
-    return "the program ended with exit code " + std::to_string(*code);
-  }
-  const std::optional<MessageBoxView> box =
-      MessageBoxView::Find(program.Title(), std::chrono::milliseconds(0));
-  if (box) return "the program shows \"" + box->text + "\"";
-  return "the program shows nothing";
-}
-
 // One start of the program, up to the end of its port scan.
 struct Session {
   Program program;
