@@ -34,7 +34,16 @@ int main() {
   } catch (const std::exception& error) {
     application.HandleException(error);
   }
-  application.CreateForm(Form1);
+  try {
+    application.CreateForm(Form1);
+  } catch (const std::exception& error) {
+    // The system refused the window or one of its controls. Without them
+    // there is nothing to go on with: the program says why, where a user
+    // sees it and on stderr, and ends as when it could not start at all.
+    std::fprintf(stderr, "%s: %s\n", application.Title().c_str(), error.what());
+    application.ShowFatalError(error);
+    return 1;
+  }
   application.Run();
   // A port scan that is still running is not waited for: the process ends
   // and takes the thread with it, before anything it might touch goes away.

@@ -84,6 +84,12 @@ void TApplication::MessageBox(const std::string& text) {
   widgetset_->MessageBox(text, Title(), lcl::MessageKind::kInformation, lcl::MessageButtons::kOk);
 }
 
+void TApplication::ShowFatalError(const std::exception& error) {
+  std::string text = error.what();
+  if (text.empty() || text.back() != '.') text += '.';
+  widgetset_->MessageBox(text, Title(), lcl::MessageKind::kError, lcl::MessageButtons::kOk);
+}
+
 // ---- hand-off ----
 //
 // One mutex guards the queue of waiting hand-offs. A hand-off lives on the

@@ -54,6 +54,9 @@ class TApplication : public TComponent {
 
   // A modal box with one OK button, captioned with the title.
   void MessageBox(const std::string& text);
+  // An error box with one OK button, for an error the program cannot go on
+  // from; its text is the message with a full stop added when missing.
+  void ShowFatalError(const std::exception& error);
 
   // ---- hand-off between threads ----
   // Any thread: runs `method` on the main thread and waits until it has run.

@@ -16,12 +16,16 @@ write_ports_reg() {
 }
 
 # start_private_xvfb <WIDTHxHEIGHTxDEPTH>: starts Xvfb on a free display and
-# exports DISPLAY for it.
+# exports DISPLAY for it. The server must not reset when its last client
+# leaves (after each start's Wine processes are ended, after each look for a
+# window): a Wine process that connects while it resets cannot open the
+# display, runs without a graphics driver, and the program's first window is
+# refused.
 start_private_xvfb() {
   local display_number
   mkfifo "$work/display"
   exec 3<>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset >/dev/null 2>&1 &
   pids+=($!)
   read -r -t 30 -u 3 display_number
   export DISPLAY=:$display_number

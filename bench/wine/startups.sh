@@ -20,6 +20,10 @@
 #   STARTUP_LOGS       a folder where the whole log of each failed start is
 #                      kept (start-<n>.log) along with a picture of the
 #                      screen (start-<n>.png).
+#   STARTUP_LOAD_BUILD a configured CMake build folder: while the starts run,
+#                      it is cleaned and built again and again with two jobs,
+#                      the load of a developer's machine in the middle of a
+#                      build. The number of builds finished is printed.
 set -euo pipefail
 exe=$(realpath "$1")
 starts=${2:-100}
@@ -34,6 +38,8 @@ caption=$(basename "$exe" .exe)
 pids=()
 cleanup() {
   wineserver -k 2>/dev/null || true
+  # The load's builds are a process group of their own.
+  [[ -n ${load_pid:-} ]] && { kill -- "-$load_pid" 2>/dev/null || true; }
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -104,6 +110,25 @@ one_start() {
   wait "$program" 2>/dev/null || true
 }
 
+# Builds in a loop until the starts are over; each finished build is one
+# line in $work/builds.
+start_load() {
+  local build=$1
+  set -m
+  (
+    while :; do
+      cmake --build "$build" --target clean >/dev/null 2>&1
+      cmake --build "$build" -j 2 >/dev/null 2>&1 && echo built >>"$work/builds"
+    done
+  ) &
+  load_pid=$!
+  set +m
+}
+if [[ -n ${STARTUP_LOAD_BUILD:-} ]]; then
+  start_load "$STARTUP_LOAD_BUILD"
+  sleep 20  # the compilers at work before the first start
+fi
+
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 load_sum=0
 windows=0 failures=0
@@ -129,10 +154,18 @@ for ((i = 1; i <= starts; i++)); do
   fi
 done
 wineserver -k 2>/dev/null || true
+if [[ -n ${load_pid:-} ]]; then
+  kill -- "-$load_pid" 2>/dev/null || true
+  load_pid=
+fi
 
 echo "Cold starts of the Windows program under Wine"
 echo "  starts: $starts (a fresh prefix every $per_prefix), screen 1024 x 768"
 [[ -n ${STARTUP_DRIVER:-} ]] && echo "  started by: $(basename "$STARTUP_DRIVER") noport"
+if [[ -n ${STARTUP_LOAD_BUILD:-} ]]; then
+  echo "  load: $(basename "$STARTUP_LOAD_BUILD") rebuilt in a loop with 2 jobs," \
+    "$(wc -l <"$work/builds" 2>/dev/null || echo 0) builds finished"
+fi
 echo "  window shown: $windows"
 echo "  failed: $failures"
 for kind in "${!kinds[@]}"; do echo "    $kind: ${kinds[$kind]}"; done

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+
+#include "lcl/win32/unicode.h"
 #include "lcl/win32/win32_error.h"
 
 namespace lcl::win32 {
@@ -66,7 +69,8 @@ HWND CreateWindowChecked(DWORD ex_style, const wchar_t* class_name, const wchar_
   SetLastError(ERROR_SUCCESS);
   HWND hwnd = CreateWindowExW(ex_style, class_name, text, style, x, y, width, height, parent,
                               reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
-  if (hwnd == nullptr) ThrowLastError("CreateWindowEx");
+  // The class tells which of the program's windows it was.
+  if (hwnd == nullptr) ThrowLastError(("CreateWindowEx " + WideToUtf8(class_name)).c_str());
   return hwnd;
 }
 

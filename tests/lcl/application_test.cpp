@@ -101,6 +101,20 @@ TEST_F(ApplicationTest, DefaultExceptionHandlingShowsTheMessageWithAFullStop) {
   EXPECT_EQ(Current().boxes[1].text.find(".."), std::string::npos);
 }
 
+// An error the program cannot go on from asks nothing: OK is the only button.
+TEST_F(ApplicationTest, FatalErrorBoxHasOnlyOkAndAFullStop) {
+  Current().SetExecutablePath("/x/wedge.bin");
+  app_.ShowFatalError(Exception("CreateWindowEx ComwedgeForm: failed without a reason"));
+  app_.ShowFatalError(Exception("Ends in a stop."));
+  ASSERT_EQ(Current().boxes.size(), 2u);
+  const auto& first = Current().boxes[0];
+  EXPECT_EQ(first.caption, "wedge");
+  EXPECT_EQ(first.kind, lcl::MessageKind::kError);
+  EXPECT_EQ(first.buttons, lcl::MessageButtons::kOk);
+  EXPECT_EQ(first.text, "CreateWindowEx ComwedgeForm: failed without a reason.");
+  EXPECT_EQ(Current().boxes[1].text, "Ends in a stop.");
+}
+
 TEST_F(ApplicationTest, CancelInTheErrorBoxEndsTheProgramWithExitCodeZero) {
   EXPECT_EXIT(
       {

@@ -7,14 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "lcl/application.h"
 #include "lcl/forms.h"
 #include "lcl/timer.h"
+#include "lcl/win32/owned_window.h"
 #include "lcl/win32/unicode.h"
 #include "lcl/win32/window_peer.h"
 
@@ -398,6 +401,42 @@ void CheckClose() {
   PostMessageW(form_window, WM_CLOSE, 0, 0);
 }
 
+// Refuses every window made while it is set, as a hook of another program
+// may, and sets no error of its own.
+LRESULT CALLBACK RefuseCreation(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+std::string SystemText(DWORD code) {
+  wchar_t text[512] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, 512, nullptr);
+  std::string utf8 = lcl::win32::WideToUtf8(std::wstring_view(text, length));
+  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) utf8.pop_back();
+  return utf8;
+}
+
+// A refused window is reported with its class, and not with whatever error
+// an earlier call left behind.
+void CheckRefusedWindow() {
+  HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
+  Check(hook != nullptr, "window-creation hook set");
+  if (hook == nullptr) return;
+  std::string reported;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  try {
+    lcl::win32::CreateWindowChecked(0, L"BUTTON", L"", WS_CHILD, 0, 0, 10, 10, form_window, 99);
+  } catch (const std::exception& error) {
+    reported = error.what();
+  }
+  UnhookWindowsHookEx(hook);
+  Check(reported.rfind("CreateWindowEx BUTTON: ", 0) == 0,
+        "refused window reported with its class: \"" + reported + "\"");
+  Check(reported.find(SystemText(ERROR_INVALID_PARAMETER)) == std::string::npos,
+        "refused window reported without the earlier error: \"" + reported + "\"");
+}
+
 }  // namespace
 
 int main() {
@@ -423,6 +462,7 @@ int main() {
     CheckFocusAcrossDisable();
     CheckTimer();
     CheckHandOffs();
+    CheckRefusedWindow();
     CheckClose();
   };
   start.SetEnabled(true);

@@ -1,6 +1,8 @@
 // Cases that work the program's window as a user would.
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <string>
 
 #include "cases.h"
 #include "program.h"
@@ -69,7 +71,7 @@ struct Session {
 
   Session(const std::string& path, Checks& checks) : program(path) {
     std::optional<WedgeWindow> found = WedgeWindow::Find(kCaption);
-    checks.Require(found.has_value(), "window found by its caption");
+    if (!found) checks.Require(false, "window found by its caption; " + InsteadOfWindow(program));
     window = *found;
     std::string missing;
     for (const auto& [name, control] : {std::pair{"port list", window.ports},
@@ -296,6 +298,7 @@ void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks);
 void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks);
 void FullSpeedStream(const CaseArguments& arguments, Checks& checks);
 void CloseRefused(const CaseArguments& arguments, Checks& checks);
+void RefusedWindow(const CaseArguments& arguments, Checks& checks);
 
 // On a screen too small for the designed place the whole window, frame
 // included, lies inside the work area, moved the least distance: against
@@ -352,7 +355,8 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"replugcycles", ReplugCyclesCase},
                {"chunkduringtyping", ChunkDuringTyping},
                {"stream", FullSpeedStream},
-               {"closerefused", CloseRefused}};
+               {"closerefused", CloseRefused},
+               {"refusedwindow", RefusedWindow}};
   for (const auto& c : cases) {
     if (name != c.name) continue;
     try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "program.h"
 #include "text.h"
 #include "wait.h"
 
@@ -153,6 +154,16 @@ std::optional<MessageBoxView> MessageBoxView::Find(const std::string& caption,
 
 void MessageBoxView::PressOk() const {
   Press(GetDlgItem(box, IDOK));
+}
+
+std::string InsteadOfWindow(Program& program) {
+  if (const std::optional<DWORD> code = program.WaitForExit(0)) {
+    return "the program ended with exit code " + std::to_string(*code);
+  }
+  const std::optional<MessageBoxView> box =
+      MessageBoxView::Find(program.Title(), std::chrono::milliseconds(0));
+  if (box) return "the program shows \"" + box->text + "\"";
+  return "the program shows nothing";
 }
 
 }  // namespace driver

@@ -11,6 +11,8 @@
 
 namespace driver {
 
+class Program;
+
 std::string TextOf(HWND hwnd);
 bool EnabledOf(HWND hwnd);
 // Sends WM_SETTEXT, as pasting a whole new text would.
@@ -41,5 +43,9 @@ struct MessageBoxView {
       const std::string& caption, std::chrono::milliseconds limit = std::chrono::seconds(20));
   void PressOk() const;
 };
+
+// What the program did instead of showing its window, for a report: a
+// start-up that failed says why in an error box, or ends.
+std::string InsteadOfWindow(Program& program);
 
 }  // namespace driver
