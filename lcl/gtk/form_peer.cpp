@@ -1,3 +1,4 @@
+#include "lcl/gtk/lost_window_errors.h"
 #include "lcl/gtk/peers.h"
 #include "lcl/gtk/tab_order.h"
 #include "lcl/gtk/text.h"
@@ -32,6 +33,7 @@ FormPeer::FormPeer(TForm& form)
 
   Connect(Widget(), "delete-event", G_CALLBACK(OnDeleteEvent));
   Connect(Widget(), "destroy-event", G_CALLBACK(OnDestroyEvent));
+  LetWindowVanish(Widget());
 }
 
 void FormPeer::PlaceOnScreen() {
