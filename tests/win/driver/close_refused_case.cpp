@@ -23,7 +23,10 @@ void CloseRefused(const CaseArguments& arguments, Checks& checks) {
   Press(w.open);
   checks.Require(WaitFor([&] { return EnabledOf(w.close); }), "port opened");
   // After the port scan, whose closes must all go through.
-  checks.Require(program.Load(arguments.library), "the next abort of transfers will be refused");
+  const std::string load_failure = program.Load(arguments.library);
+  checks.Require(load_failure.empty(),
+                 "the next abort of transfers will be refused" +
+                     (load_failure.empty() ? std::string() : " (" + load_failure + ")"));
 
   Press(w.close);
   const std::optional<MessageBoxView> box = MessageBoxView::Find(program.Title());

@@ -2,17 +2,28 @@
 
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "text.h"
 
 namespace driver {
 
-Program::Program(const std::string& path) {
+namespace {
+
+size_t FileNameStart(const std::string& path) {
   const size_t slash = path.find_last_of("\\/:");
-  title_ = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+Program::Program(const std::string& path) {
+  const size_t name_start = FileNameStart(path);
+  title_ = path.substr(name_start);
   title_ = title_.substr(0, title_.rfind('.'));
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string folder = name_start == 0 ? "." : path.substr(0, name_start - 1);
 
   std::wstring command_line = L"\"" + Wide(path) + L"\"";
   STARTUPINFOW startup{};
@@ -33,24 +44,66 @@ Program::~Program() {
   }
 }
 
-bool Program::Load(const std::string& path) {
+std::string Program::LoadOnce(const std::string& path) {
   const std::wstring wide = Wide(path);
   const size_t size = (wide.size() + 1) * sizeof(wchar_t);
   void* remote =
       VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (remote == nullptr) return false;
-  bool loaded = false;
-  if (WriteProcessMemory(process_.get(), remote, wide.c_str(), size, nullptr)) {
+  if (remote == nullptr) return "VirtualAllocEx: error " + std::to_string(GetLastError());
+  std::string failure;
+  if (!WriteProcessMemory(process_.get(), remote, wide.c_str(), size, nullptr)) {
+    failure = "WriteProcessMemory: error " + std::to_string(GetLastError());
+  } else {
     // kernel32 lies at the same address in every process of the session.
     const auto load_library = reinterpret_cast<LPTHREAD_START_ROUTINE>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
     Handle thread(CreateRemoteThread(process_.get(), nullptr, 0, load_library, remote, 0, nullptr));
-    DWORD module = 0;  // the low half of the module handle; 0 when it failed
-    loaded = thread.Valid() && WaitForSingleObject(thread.get(), 10000) == WAIT_OBJECT_0 &&
-             GetExitCodeThread(thread.get(), &module) && module != 0;
+    DWORD module = 0;  // the low half of the module handle
+    if (!thread.Valid()) {
+      failure = "CreateRemoteThread: error " + std::to_string(GetLastError());
+    } else if (WaitForSingleObject(thread.get(), 60000) != WAIT_OBJECT_0) {
+      // The string stays allocated: the thread may still read it.
+      return "LoadLibraryW did not return within 60 s";
+    } else if (!GetExitCodeThread(thread.get(), &module)) {
+      failure = "GetExitCodeThread: error " + std::to_string(GetLastError());
+    } else if (module == 0 && !HasModule(path)) {
+      // A zero low half alone is not a failure: a module may lie on a 4 GiB boundary.
+      failure = "LoadLibraryW failed in the program";
+    }
   }
   VirtualFreeEx(process_.get(), remote, 0, MEM_RELEASE);
-  return loaded;
+  return failure;
+}
+
+std::string Program::Load(const std::string& path) {
+  // Wine has one of the program's own threads create a remote thread, and
+  // the request can be lost with a thread that ends just then (the program
+  // starts and ends threads as ports open and close). So a failed load is
+  // tried again; each failure is printed for the log.
+  constexpr int kAttempts = 3;
+  std::string failure;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    failure = LoadOnce(path);
+    if (failure.empty()) return failure;
+    std::printf("note: loading %s, attempt %d: %s\n", path.c_str(), attempt, failure.c_str());
+    std::fflush(stdout);
+    if (attempt < kAttempts) Sleep(500);
+  }
+  return failure;
+}
+
+bool Program::HasModule(const std::string& path) const {
+  const std::wstring name = Wide(path.substr(FileNameStart(path)));
+  const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32,
+                                                 GetProcessId(process_.get())));
+  if (!snapshot.Valid()) return false;
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Module32FirstW(snapshot.get(), &entry); more;
+       more = Module32NextW(snapshot.get(), &entry)) {
+    if (_wcsicmp(entry.szModule, name.c_str()) == 0) return true;
+  }
+  return false;
 }
 
 std::optional<DWORD> Program::WaitForExit(DWORD milliseconds) {
