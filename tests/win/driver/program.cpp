@@ -76,10 +76,9 @@ std::string Program::LoadOnce(const std::string& path) {
 }
 
 std::string Program::Load(const std::string& path) {
-  // Wine has one of the program's own threads create a remote thread, and
-  // the request can be lost with a thread that ends just then (the program
-  // starts and ends threads as ports open and close). So a failed load is
-  // tried again; each failure is printed for the log.
+  // A load into the running program under Wine has failed now and then
+  // (once in hundreds of runs), at a step the log could not tell. So a
+  // failed load is tried again, and each failure is printed with its step.
   constexpr int kAttempts = 3;
   std::string failure;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
