@@ -84,6 +84,9 @@ std::string Program::Load(const std::string& path) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     failure = LoadOnce(path);
     if (failure.empty()) return failure;
+    if (const std::optional<DWORD> code = WaitForExit(0)) {
+      return failure + "; the program has ended with exit code " + std::to_string(*code);
+    }
     std::printf("note: loading %s, attempt %d: %s\n", path.c_str(), attempt, failure.c_str());
     std::fflush(stdout);
     if (attempt < kAttempts) Sleep(500);
