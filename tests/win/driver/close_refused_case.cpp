@@ -24,9 +24,9 @@ void CloseRefused(const CaseArguments& arguments, Checks& checks) {
   checks.Require(WaitFor([&] { return EnabledOf(w.close); }), "port opened");
   // After the port scan, whose closes must all go through.
   const std::string load_failure = program.Load(arguments.library);
+  // The text is printed only when the load failed, so it always has a reason.
   checks.Require(load_failure.empty(),
-                 "the next abort of transfers will be refused" +
-                     (load_failure.empty() ? std::string() : " (" + load_failure + ")"));
+                 "the next abort of transfers will be refused (" + load_failure + ")");
 
   Press(w.close);
   const std::optional<MessageBoxView> box = MessageBoxView::Find(program.Title());

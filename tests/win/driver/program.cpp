@@ -17,6 +17,11 @@ size_t FileNameStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
+// The failed call with the thread's last Windows error.
+std::string Failed(const char* call) {
+  return std::string(call) + ": error " + std::to_string(GetLastError());
+}
+
 }  // namespace
 
 Program::Program(const std::string& path) {
@@ -49,10 +54,10 @@ std::string Program::LoadOnce(const std::string& path) {
   const size_t size = (wide.size() + 1) * sizeof(wchar_t);
   void* remote =
       VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (remote == nullptr) return "VirtualAllocEx: error " + std::to_string(GetLastError());
+  if (remote == nullptr) return Failed("VirtualAllocEx");
   std::string failure;
   if (!WriteProcessMemory(process_.get(), remote, wide.c_str(), size, nullptr)) {
-    failure = "WriteProcessMemory: error " + std::to_string(GetLastError());
+    failure = Failed("WriteProcessMemory");
   } else {
     // kernel32 lies at the same address in every process of the session.
     const auto load_library = reinterpret_cast<LPTHREAD_START_ROUTINE>(
@@ -60,12 +65,12 @@ std::string Program::LoadOnce(const std::string& path) {
     Handle thread(CreateRemoteThread(process_.get(), nullptr, 0, load_library, remote, 0, nullptr));
     DWORD module = 0;  // the low half of the module handle
     if (!thread.Valid()) {
-      failure = "CreateRemoteThread: error " + std::to_string(GetLastError());
+      failure = Failed("CreateRemoteThread");
     } else if (WaitForSingleObject(thread.get(), 60000) != WAIT_OBJECT_0) {
       // The string stays allocated: the thread may still read it.
       return "LoadLibraryW did not return within 60 s";
     } else if (!GetExitCodeThread(thread.get(), &module)) {
-      failure = "GetExitCodeThread: error " + std::to_string(GetLastError());
+      failure = Failed("GetExitCodeThread");
     } else if (module == 0 && !HasModule(path)) {
       // A zero low half alone is not a failure: a module may lie on a 4 GiB boundary.
       failure = "LoadLibraryW failed in the program";
