@@ -2,7 +2,6 @@
 // 600 ms poll on the main thread fills the port list when it is done.
 #include <algorithm>
 
-#include "keyboard/keyboard.h"
 #include "serial/port_denied.h"
 #include "umain/denied_notice.h"
 #include "umain/umain.h"
@@ -54,20 +53,12 @@ void TComThread::Execute() {
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
   Timer1->SetEnabled(false);
   if (!ComThread) return;
-  Label3->SetText("Читаем порты....");
+  FStatus.PortScanReading();
   if (!ComThread->Terminated()) {
     Timer1->SetEnabled(true);
     return;
   }
-  // Empty, unless devices were refused or typing reaches only some windows:
-  // that word stays for the rest of the run, as nothing else writes the
-  // status line once the scan is over.
-  const std::string denied = DeniedNotice(ComThread->Denied());
-  if (denied.empty()) {
-    ShowKeyServiceNotice();
-  } else {
-    ShowStatus(denied, false);
-  }
+  FStatus.PortScanEnded(DeniedNotice(ComThread->Denied()));
   cbxPorts->SetEnabled(false);
   Button1->SetEnabled(false);
   Button2->SetEnabled(false);

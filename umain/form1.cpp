@@ -1,5 +1,6 @@
 // The window description: every control with its parent, place, size,
 // docking, text and settings, in one place.
+#include "keyboard/keyboard.h"
 #include "umain/umain.h"
 
 namespace {
@@ -26,7 +27,10 @@ TTimer* MakeTimer(TForm1& form, uint32_t interval_ms, std::function<void(TObject
 
 }  // namespace
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner)
+    : TForm(owner),
+      FStatus([this](const std::string& text) { Label3->SetText(text); },
+              [] { return KeyServiceNotice(); }) {
   Name = "Form1";
   Bounds = {488, 174, 641, 118};
   SetText("Режим клавиатуры COM сканера");

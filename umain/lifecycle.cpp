@@ -9,12 +9,12 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   cbxPorts->SetEnabled(false);
   Button1->SetEnabled(false);
   Button2->SetEnabled(false);
-  Label3->SetText("");
+  FStatus.PortScanStarted();
   cbxPorts->Clear();
   ComThread = std::make_unique<TComThread>();
   Timer1->SetEnabled(true);
   ComPort = &TComponent::Create<TComPort>(*this);
-  SetKeyServiceNoticeListener([this] { KeyServiceNoticeChanged(); });
+  SetKeyServiceNoticeListener([this] { FStatus.KeyNoticeChanged(); });
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*CloseAction*/) {

@@ -5,13 +5,12 @@
 // device back. The pause, prefix, postfix and line-end removal are the
 // window's own and stay as they were; a scan cut short ends with its postfix
 // as any other.
-#include "keyboard/keyboard.h"
 #include "umain/umain.h"
 
 void TForm1::ComPortDeviceLost(TObject* /*Sender*/) {
   // Inside the component's hand-off: the opening must wait for the timer,
   // since the watcher that reports this is still to be reaped.
-  ShowStatus(ComPort->Port() + ": устройство отключено, ждём его…", false);
+  FStatus.DeviceAway(ComPort->Port());
   TimerReconnect->SetEnabled(true);
 }
 
@@ -23,11 +22,11 @@ void TForm1::TimerReconnectTimer(TObject* /*Sender*/) {
     return;
   }
   TimerReconnect->SetEnabled(false);
-  ShowKeyServiceNotice();
+  FStatus.DeviceWaitEnded();
 }
 
 void TForm1::StopWaitingForDevice() {
   if (!TimerReconnect->Enabled()) return;
   TimerReconnect->SetEnabled(false);
-  ShowKeyServiceNotice();
+  FStatus.DeviceWaitEnded();
 }

@@ -10,6 +10,7 @@
 #include "lcl/thread.h"
 #include "lcl/timer.h"
 #include "serial/cport.h"
+#include "umain/status_line.h"
 
 class TForm1 : public TForm {
  public:
@@ -60,15 +61,8 @@ class TForm1 : public TForm {
   // Gives up waiting for a device that went away, and empties the status
   // line that told of it; does nothing when not waiting.
   void StopWaitingForDevice();
-  // Puts the key services' notice in the status line, unless it holds a
-  // word of another kind: the port scan's progress, a device away, refused
-  // devices.
-  void KeyServiceNoticeChanged();
-  // Writes the status line with the key services' notice and remembers it.
-  void ShowKeyServiceNotice();
-  void ShowStatus(const std::string& text, bool from_key_services);
-
-  std::string FShownKeyNotice;  // the key notice in the status line, if any
+  // The only writer of Label3.
+  StatusLine FStatus;
 };
 
 // Tries COM1 to COM255 once with a probe of its own and collects the names
