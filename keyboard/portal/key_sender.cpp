@@ -67,7 +67,7 @@ void KeySender::Run(std::stop_token stop) {
 
 void KeySender::Send(const Call& call) {
   GError* raw = nullptr;
-  VariantPtr reply(
+  glib::GVariantPtr reply(
       call.end
           ? g_dbus_connection_call_sync(bus_.get(), "org.freedesktop.portal.Desktop",
                                         call.session.c_str(), "org.freedesktop.portal.Session",
@@ -79,7 +79,7 @@ void KeySender::Send(const Call& call) {
                 g_variant_new("(oa{sv}iu)", call.session.c_str(), nullptr,
                               static_cast<gint32>(call.keysym), call.pressed ? 1u : 0u),
                 nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw));
-  const ErrorPtr error(raw);  // a key the portal refused is gone either way
+  const glib::GErrorPtr error(raw);  // a key the portal refused is gone either way
 }
 
 }  // namespace keyboard::portal

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "keyboard/portal/gio_ptr.h"
+#include "lcl/glib/glib_ptr.h"
 
 namespace keyboard::portal {
 
@@ -47,7 +47,7 @@ class KeySender {
   void Run(std::stop_token stop);
   void Send(const Call& call);
 
-  GObjectPtr<GDBusConnection> bus_;
+  glib::GObjectPtr<GDBusConnection> bus_;
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<Call> waiting_;  // guarded by mutex_

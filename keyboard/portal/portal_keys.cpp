@@ -63,8 +63,8 @@ bool OnAnyLayout(xkb_keymap* keymap, xkb_keysym_t keysym) {
 
 std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   GError* raw = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  const ErrorPtr error(raw);
+  glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  const glib::GErrorPtr error(raw);
   if (!bus) return nullptr;
   // A bus that goes away takes the typing with it, not the program.
   g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
@@ -73,7 +73,7 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), kde));
 }
 
-PortalKeys::PortalKeys(GObjectPtr<GDBusConnection> bus, bool kde)
+PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, bool kde)
     : bus_(std::move(bus)),
       kde_(kde),
       seat_(SeatKeymap::Connect()),

@@ -33,10 +33,12 @@
 #include <utility>
 #include <vector>
 
+#include <gio/gio.h>
 #include "keyboard/keyboard.h"
-#include "keyboard/portal/gio_ptr.h"
+
 #include "keyboard/portal/remote_desktop_session.h"
 #include "keyboard/portal/seat_keymap.h"
+#include "lcl/glib/glib_ptr.h"
 
 namespace keyboard::portal {
 
@@ -63,7 +65,7 @@ class PortalKeys final : public KeyService {
   void PortClosed() override;
 
  private:
-  PortalKeys(GObjectPtr<GDBusConnection> bus, bool kde);
+  PortalKeys(glib::GObjectPtr<GDBusConnection> bus, bool kde);
   void Changed(RemoteDesktopSession::State state);
   static gboolean OnWarm(gpointer self);
   // Whether the character may go; tells of it once when not.
@@ -74,7 +76,7 @@ class PortalKeys final : public KeyService {
   // change.
   void Retell();
 
-  GObjectPtr<GDBusConnection> bus_;
+  glib::GObjectPtr<GDBusConnection> bus_;
   bool kde_;
   std::unique_ptr<SeatKeymap> seat_;  // null where there is no seat to read
   RemoteDesktopSession session_;

@@ -3,8 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "keyboard/portal/gio_ptr.h"
+#include <gio/gio.h>
+
 #include "keyboard/portal/key_sender.h"
+#include "lcl/glib/glib_ptr.h"
 
 namespace keyboard::portal {
 namespace {
@@ -37,7 +39,7 @@ void CallAndForget(GDBusConnection& bus, const std::string& path, const char* in
 }
 
 std::string StringResult(GVariant* results, const char* key) {
-  VariantPtr value(g_variant_lookup_value(results, key, nullptr));
+  glib::GVariantPtr value(g_variant_lookup_value(results, key, nullptr));
   if (!value) return {};
   if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ||
       g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH)) {
@@ -59,7 +61,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   };
 
   Core(GDBusConnection& connection, std::function<void(State)> listener)
-      : bus(GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(&connection)))),
+      : bus(glib::GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(&connection)))),
         changed(std::move(listener)),
         sender_part(SenderPart(connection)),
         sender(connection) {}
@@ -127,8 +129,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   static void OnCalled(GObject* source, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const ErrorPtr error(raw);
+    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    const glib::GErrorPtr error(raw);
     const std::shared_ptr<Core> core = ticket->core.lock();
     if (!core || ticket->opening != core->opening) return;
     if (error) core->Refuse();
@@ -140,7 +142,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
     guint32 response = 2;
     GVariant* raw_results = nullptr;
     g_variant_get(parameters, "(u@a{sv})", &response, &raw_results);
-    const VariantPtr results(raw_results);
+    const glib::GVariantPtr results(raw_results);
     const std::shared_ptr<Core> core = ticket.core.lock();
     const unsigned opening = ticket.opening;
     const Step step = ticket.step;
@@ -234,7 +236,7 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
     if (changed) changed(next);
   }
 
-  GObjectPtr<GDBusConnection> bus;
+  glib::GObjectPtr<GDBusConnection> bus;
   std::function<void(State)> changed;
   std::string sender_part;
   State state = State::kClosed;
@@ -274,13 +276,13 @@ void RemoteDesktopSession::Keysym(uint32_t keysym, bool pressed) {
 bool RemoteDesktopSession::Offered(GDBusConnection& bus) {
   GError* raw = nullptr;
   // The first call starts the portal's processes, which takes seconds.
-  VariantPtr reply(g_dbus_connection_call_sync(
+  glib::GVariantPtr reply(g_dbus_connection_call_sync(
       &bus, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", kRemoteDesktop, "AvailableDeviceTypes"), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &raw));
-  const ErrorPtr error(raw);
+  const glib::GErrorPtr error(raw);
   if (!reply) return false;
-  VariantPtr value;
+  glib::GVariantPtr value;
   {
     GVariant* inner = nullptr;
     g_variant_get(reply.get(), "(v)", &inner);

@@ -1,26 +1,14 @@
-// Ownership helpers for GLib and GTK objects.
+// Ownership of the GTK widgets this program makes.
 #pragma once
 
 #include <gtk/gtk.h>
 
-#include <memory>
+#include "lcl/glib/glib_ptr.h"
 
 namespace lcl::gtk {
 
-// One strong reference to a GObject, dropped when the pointer goes.
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-// Memory that GLib handed over and that must go back through g_free.
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
+using glib::GCharPtr;
+using glib::GObjectPtr;
 
 // A widget this program created and owns. It takes the floating reference
 // (or an extra one for a toplevel, which GTK keeps itself), and on

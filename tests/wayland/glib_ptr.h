@@ -1,28 +1,17 @@
-// Ownership of the GLib objects the GNOME test support holds.
+// GLib errors in the GNOME test support, and its owners of GLib objects.
 #pragma once
 
 #include <glib-object.h>
 
-#include <memory>
+#include "lcl/glib/glib_ptr.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace wayland_test {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GVariantUnref {
-  void operator()(GVariant* value) const {
-    if (value != nullptr) g_variant_unref(value);
-  }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using glib::GObjectPtr;
+using glib::GVariantPtr;
 
 // The error of a GLib call, thrown with its message after `what` when set.
 class GErrorCheck {

@@ -21,7 +21,7 @@ PortalUser::PortalUser(const std::string& bus_address) {
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &raw));
-  const keyboard::portal::ErrorPtr error(raw);
+  const glib::GErrorPtr error(raw);
   if (!bus_) throw std::runtime_error("no session bus: " + std::string(error->message));
   sender_ = g_dbus_connection_get_unique_name(bus_.get()) + 1;
   for (char& c : sender_) {

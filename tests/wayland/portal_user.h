@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "keyboard/portal/gio_ptr.h"
+#include <gio/gio.h>
+
 #include "keyboard/portal/remote_desktop_session.h"
+#include "lcl/glib/glib_ptr.h"
 
 namespace wayland_test {
 
@@ -29,7 +31,7 @@ class PortalUser {
   void Key(uint32_t keysym);
   void Serve(std::chrono::milliseconds time);
 
-  keyboard::portal::GObjectPtr<GDBusConnection> bus_;
+  glib::GObjectPtr<GDBusConnection> bus_;
   std::string sender_;
   std::unique_ptr<keyboard::portal::RemoteDesktopSession> session_;
 };
