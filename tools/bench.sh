@@ -15,16 +15,17 @@ mkdir -p "$results"
 linux=build/rel-bench
 win=build/rel-win
 win32=build/rel-win-i686
-cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+source tools/builds.sh
+configure_linux_program "$linux" >/dev/null
 cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench throughput_bench \
   idle_bench flood_bench replug_bench soak_bench keyboard_bench discovery_bench serial_idle_bench \
   sway_bench kwin_bench
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win" -j "$jobs" --target comwedge wedge_driver
-cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win32" -j "$jobs" --target comwedge
+# Each Windows build of the test command, in a folder of the benchmarks' own
+# (rel-win, rel-win-i686); the cold starts drive the 64-bit one.
+for windows in "${windows_builds[@]}"; do
+  configure_windows "build/rel-${windows%%:*}" "$windows" >/dev/null
+  cmake --build "build/rel-${windows%%:*}" -j "$jobs" --target comwedge wedge_driver
+done
 
 program=$linux/bench/wedge/comwedge_bench
 ports=$linux/bench/wedge/ports

@@ -13,11 +13,10 @@ tools/install-deps.sh
 jobs=$(nproc)
 
 # Windows: the same builds the test command makes and tests.
-source tools/windows-builds.sh
+source tools/builds.sh
 for windows in "${windows_builds[@]}"; do
   dir=build/${windows%%:*}
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${windows#*:}.cmake" \
-    -DCMAKE_BUILD_TYPE=Release
+  configure_windows "$dir" "$windows"
   cmake --build "$dir" -j "$jobs" --target comwedge
 done
 
@@ -25,8 +24,7 @@ done
 # otherwise build every target of the folder before it installs), with
 # Debian's usual hardening: checked libc calls, stack protector, a
 # read-only relocation table resolved at start.
-cmake -S . -B build/release-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+configure_linux_program build/release-linux -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 cmake --build build/release-linux -j "$jobs" --target comwedge

@@ -10,11 +10,10 @@ jobs=$(nproc)
 # 64-bit one (the end-to-end, layout, replug, small-screen and
 # close-under-stream cases; every case where the kernel cannot start 32-bit
 # programs, and the 32-bit cases are skipped).
-source tools/windows-builds.sh
+source tools/builds.sh
 for windows in "${windows_builds[@]}"; do
   dir=build/${windows%%:*}
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${windows#*:}.cmake" \
-    -DCMAKE_BUILD_TYPE=Release
+  configure_windows "$dir" "$windows"
   cmake --build "$dir" -j "$jobs"
   cmake --build "$dir" -j "$jobs" --target windows_test_programs
 done
