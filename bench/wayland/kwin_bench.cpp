@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   keyboard::KeyServiceOwner owner(*own);
   own->PortOpened();
   const auto ready_by = Clock::now() + 20s;
-  while (!own->Notice().empty() && Clock::now() < ready_by) {
+  while (own->Stage() != keyboard::portal::Consent::Stage::kReady && Clock::now() < ready_by) {
     Serve();
     std::this_thread::sleep_for(5ms);
   }

@@ -1,9 +1,7 @@
 #include "keyboard/portal/portal_keys.h"
 
 #include "keyboard/key_mapping.h"
-#include "keyboard/portal/kde_keysym_route.h"
 #include "keyboard/portal/kde_layouts.h"
-#include "keyboard/utf8.h"
 #include "keyboard/windows1252.h"
 
 namespace keyboard::portal {
@@ -11,18 +9,11 @@ namespace {
 
 using State = RemoteDesktopSession::State;
 
-// About eight thousand characters: seconds of a scanner at full speed.
-constexpr size_t kHeldEvents = 16384;
 // The first key after Start is lost on GNOME, and KDE's portal, when it
 // has just started, looks up the first keys on a US keymap of its own
 // until the compositor's has come: a Shift press and release go first
 // (Shift is the same key on both), and the texts a moment later.
 constexpr guint kWarmMs = 300;
-
-// Short: the status line has room for about seventy characters.
-constexpr char kWaiting[] = "Ожидаем разрешения на ввод с клавиатуры…";
-constexpr char kRefused[] = "Ввод запрещён: рабочий стол не дал разрешения";
-constexpr char kDropped[] = "Часть сканов отброшена: долго ждали разрешения";
 
 std::optional<uint32_t> KeysymOf(uint8_t virtual_key) {
   switch (virtual_key) {
@@ -41,24 +32,6 @@ std::optional<uint32_t> KeysymOf(uint8_t virtual_key) {
   }
 }
 
-bool OnAnyLayout(xkb_keymap* keymap, xkb_keysym_t keysym) {
-  const xkb_layout_index_t layouts = xkb_keymap_num_layouts(keymap);
-  for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
-       ++code) {
-    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
-      const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, code, layout);
-      for (xkb_level_index_t level = 0; level < levels; ++level) {
-        const xkb_keysym_t* syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &syms);
-        for (int i = 0; i < count; ++i) {
-          if (syms[i] == keysym) return true;
-        }
-      }
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::unique_ptr<PortalKeys> PortalKeys::Connect() {
@@ -69,13 +42,14 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   // A bus that goes away takes the typing with it, not the program.
   g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
   if (!RemoteDesktopSession::Offered(*bus)) return nullptr;
-  const bool kde = KwinOffered(*bus);
-  return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), kde));
+  std::unique_ptr<KeysymCheck> check =
+      KwinOffered(*bus) ? KdeKeysymCheck(*bus) : GnomeKeysymCheck();
+  return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), std::move(check)));
 }
 
-PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, bool kde)
+PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check)
     : bus_(std::move(bus)),
-      kde_(kde),
+      check_(std::move(check)),
       seat_(SeatKeymap::Connect()),
       session_(*bus_, [this](State state) { Changed(state); }) {}
 
@@ -88,36 +62,21 @@ void PortalKeys::SetNoticeListener(std::function<void()> listener) {
 }
 
 void PortalKeys::Retell() {
-  std::string notice;
-  if (!port_open_) {
-    notice.clear();
-  } else if (session_.state() == State::kRefused) {
-    notice = kRefused;
-  } else if (!ready_) {
-    notice = kWaiting;
-  } else if (dropped_) {
-    notice = kDropped;
-  } else {
-    notice = left_out_;
-  }
+  std::string notice = consent_.Notice();
   if (notice == notice_) return;
   notice_ = std::move(notice);
   if (listener_) listener_();
 }
 
 void PortalKeys::PortOpened() {
-  port_open_ = true;
+  consent_.PortOpened();
   session_.Open();
 }
 
 void PortalKeys::PortClosed() {
-  port_open_ = false;
+  consent_.PortClosed();
   StopWarming();
   session_.Close();
-  ready_ = false;
-  held_.clear();
-  dropped_ = false;
-  left_out_.clear();
   Retell();
 }
 
@@ -127,6 +86,7 @@ void PortalKeys::Changed(State state) {
       Retell();
       return;
     case State::kStarted:
+      consent_.Agreed();
       session_.Keysym(XKB_KEY_Shift_L, true);
       session_.Keysym(XKB_KEY_Shift_L, false);
       StopWarming();
@@ -134,8 +94,7 @@ void PortalKeys::Changed(State state) {
       return;
     case State::kRefused:
       StopWarming();
-      ready_ = false;
-      held_.clear();
+      consent_.Refused();
       Retell();
       return;
     case State::kClosed:
@@ -146,9 +105,8 @@ void PortalKeys::Changed(State state) {
 gboolean PortalKeys::OnWarm(gpointer self) {
   auto& keys = *static_cast<PortalKeys*>(self);
   keys.warming_ = 0;
-  keys.ready_ = true;
-  for (const auto& [keysym, pressed] : keys.held_) keys.session_.Keysym(keysym, pressed);
-  keys.held_.clear();
+  for (const auto& [keysym, pressed] : keys.consent_.Warmed())
+    keys.session_.Keysym(keysym, pressed);
   keys.Retell();
   return G_SOURCE_REMOVE;
 }
@@ -163,15 +121,8 @@ int16_t PortalKeys::GetKeyState(uint8_t /*virtual_key*/) {
 }
 
 void PortalKeys::BeginText() {
-  // Whole texts are held or dropped, never a part of one.
-  holding_text_ = held_.size() < kHeldEvents;
-  if (!holding_text_ && !ready_ && port_open_ && session_.state() != State::kRefused) {
-    dropped_ = true;
-  }
-  keymap_ = seat_ ? seat_->Current() : nullptr;
-  active_ = kde_ ? KdeActiveLayout(*bus_) : std::nullopt;
-  // A single layout has no layout service to ask.
-  if (kde_ && !active_ && keymap_ != nullptr && xkb_keymap_num_layouts(keymap_) == 1) active_ = 0;
+  consent_.BeginText();
+  check_->BeginText(seat_ ? seat_->Current() : nullptr);
 }
 
 int16_t PortalKeys::VkKeyScanEx(char32_t character) {
@@ -209,30 +160,14 @@ void PortalKeys::TypeCharacter(char32_t character) {
 }
 
 bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
-  bool may = true;
-  if (kde_) {
-    may = active_ && KdeTypesAsItself(keymap_, *active_, keysym);
-  } else if (keymap_ != nullptr) {
-    may = OnAnyLayout(keymap_, keysym);
-  }
-  if (may) return true;
-  if (left_out_.empty() && port_open_) {
-    std::string shown;
-    if (character != 0) AppendUtf8(shown, character);
-    left_out_ = character == 0 ? std::string("Клавиши не набраны: раскладка неизвестна")
-                               : "Символ «" + shown + "» не набран: его нет в раскладке";
-    Retell();
-  }
+  if (check_->TypesAsItself(keysym)) return true;
+  consent_.LeftOut(character);
+  Retell();
   return false;
 }
 
 void PortalKeys::Send(uint32_t keysym, bool pressed) {
-  if (!port_open_) return;
-  if (ready_) {
-    session_.Keysym(keysym, pressed);
-  } else if (session_.state() != State::kRefused && holding_text_) {
-    held_.emplace_back(keysym, pressed);
-  }
+  if (consent_.Take({keysym, pressed}) == Consent::Route::kSend) session_.Keysym(keysym, pressed);
 }
 
 char32_t PortalKeys::ByteToCharacter(uint8_t byte) {
