@@ -12,8 +12,8 @@ exe=$(realpath "$1")
 seconds=${2:-30}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/comwedge-bench-wine-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+source "$root/tests/wine/wine_env.sh"
+wine_environment "$work/prefix"
 
 pids=()
 cleanup() {
@@ -33,13 +33,9 @@ export LD_PRELOAD=$work/pty_modem_lines.so
 socat "pty,raw,echo=0,link=$work/com1" "pty,raw,echo=0,link=$work/com1-far" &
 pids+=($!)
 for _ in $(seq 100); do [[ -e $work/com1 ]] && break; sleep 0.05; done
-source "$root/bench/wine/private_display.sh"
-write_ports_reg "$work/ports.reg" "$work/com1"
+write_ports_reg "$work/ports.reg" "COM1=$work/com1"
 start_private_xvfb 1280x800x24
-
-wine regedit /S "Z:${work//\//\\}\\ports.reg"
-wineserver -k
-wineserver -w
+load_ports_reg "$work/ports.reg"
 
 wine "$exe" >"$work/program.log" 2>&1 &
 program=$!

@@ -30,8 +30,8 @@ starts=${2:-100}
 per_prefix=${3:-10}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/comwedge-bench-startups-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+source "$root/tests/wine/wine_env.sh"
+wine_environment "$work/prefix"
 title='Режим клавиатуры COM сканера'
 caption=$(basename "$exe" .exe)
 
@@ -46,16 +46,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$root/bench/wine/private_display.sh"
 write_ports_reg "$work/ports.reg"
 start_private_xvfb 1024x768x24
 
 fresh_prefix() {
   wineserver -k 2>/dev/null || true
   bash "$root/tests/wine/make_prefix.sh" "$WINEPREFIX" >/dev/null
-  wine regedit /S "Z:${work//\//\\}\\ports.reg"
-  wineserver -k
-  wineserver -w
+  load_ports_reg "$work/ports.reg"
 }
 
 # Prints "window" or "driver <its exit code>" for one start by the driver.

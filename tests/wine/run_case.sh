@@ -22,13 +22,11 @@ set -euo pipefail
 prefix=$1 work=$2 preload=$3 ports=$4 exe=$5
 shift 5
 source "$(dirname "$0")/word_size.sh"
+source "$(dirname "$0")/wine_env.sh"
 if [[ ${WINEARCH:-} == win32 ]]; then skip_unless_32bit_runs; fi
 
-export WINEPREFIX=$prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+wine_environment "$prefix"
 export LD_PRELOAD=$preload
-
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 pids=()
 cleanup() {
@@ -119,30 +117,18 @@ if [[ -n $first_socat ]]; then
   pids+=($!)
 fi
 
-{
-  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
-  for n in $(seq 1 16); do printf '"COM%d"="%s"\n' "$n" "${mapped[COM$n]:-}"; done
-  # Wine draws the window frame itself: there is no window manager.
-  printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Decorated"="N"\n'
-} >"$work/ports.reg"
+mappings=()
+for com in "${!mapped[@]}"; do mappings+=("$com=${mapped[$com]}"); done
+write_ports_reg "$work/ports.reg" "${mappings[@]}"
 
-# A private X server on a free display, which it names through a pipe. It
-# keeps its keymap when its last client leaves (no reset).
-mkfifo "$work/display"
-exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 30 -u 3 display_number
-export DISPLAY=:$display_number
+# A private X server, which keeps its keymap when its last client leaves.
+start_private_xvfb "${XVFB_SCREEN:-1280x800x24}" "$work/xvfb.log"
 if [[ -n ${XKB_LAYOUT:-} ]]; then
   setxkbmap -layout "$XKB_LAYOUT"
   setxkbmap -query | grep -qx "layout: *$XKB_LAYOUT" || { echo "keymap $XKB_LAYOUT not set"; exit 1; }
 fi
 
-wine regedit /S "$(windows_path "$work/ports.reg")"
-# The port mapping is read when Wine starts up again.
-wineserver -k
-wineserver -w
+load_ports_reg "$work/ports.reg"
 
 arguments=()
 for argument in "$@"; do
