@@ -50,9 +50,12 @@ uint32_t NowMs() {
 constexpr unsigned kRequestsPerBurst = 64;
 constexpr std::chrono::milliseconds kBurstTime{8};
 
-// A compositor that takes no request or gives no answer for this long is
-// given up: the program's main thread must not wait on it longer.
+// The program's main thread waits no longer for the compositor. One that
+// takes no request for a second while its socket is full (some thousands of
+// keys unread) is given up; an answer may take longer on a busy machine:
+// its keys are on their way meanwhile.
 constexpr std::chrono::milliseconds kPatience{1000};
+constexpr std::chrono::milliseconds kAnswerPatience{3000};
 
 // A keymap as the compositor takes it: a file holding the text with its
 // terminating NUL, which the compositor maps.
@@ -124,18 +127,19 @@ VirtualKeyboardClient::VirtualKeyboardClient(const std::string& xkb_text) : ours
 
 std::unique_ptr<VirtualKeyboardClient> VirtualKeyboardClient::Connect(const std::string& xkb_text) {
   std::unique_ptr<VirtualKeyboardClient> client(new VirtualKeyboardClient(xkb_text));
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerPatience;
   client->display_ = wl_display_connect(nullptr);
   if (client->display_ == nullptr) return nullptr;
   client->registry_ = wl_display_get_registry(client->display_);
   wl_registry_add_listener(client->registry_, &kRegistryListener, &client->globals_);
-  if (!client->Roundtrip(kPatience)) return nullptr;
+  if (!client->Roundtrip(deadline)) return nullptr;
   if (client->globals_.seat == nullptr || client->globals_.manager == nullptr) return nullptr;
   client->keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
       client->globals_.manager, client->globals_.seat);
-  if (!client->Roundtrip(kPatience)) return nullptr;
+  if (!client->Roundtrip(deadline)) return nullptr;
   client->listener_ = wl_seat_get_keyboard(client->globals_.seat);
   wl_keyboard_add_listener(client->listener_, &kKeyboardListener, &client->owed_);
-  if (!client->Roundtrip(kPatience)) return nullptr;
+  if (!client->Roundtrip(deadline)) return nullptr;
   client->owed_ = true;  // what came so far was the seat's keymap
   return client;
 }
@@ -238,13 +242,12 @@ bool VirtualKeyboardClient::Read(std::chrono::milliseconds limit) {
   return read;
 }
 
-bool VirtualKeyboardClient::Roundtrip(std::chrono::milliseconds limit) {
+bool VirtualKeyboardClient::Roundtrip(std::chrono::steady_clock::time_point deadline) {
   if (Lost()) return false;
   bool done = false;
   wl_callback* callback = wl_display_sync(display_);
   wl_callback_add_listener(callback, &kCallbackListener, &done);
   Send();
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done && !Lost()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -256,8 +259,9 @@ bool VirtualKeyboardClient::Roundtrip(std::chrono::milliseconds limit) {
 
 void VirtualKeyboardClient::Flush() {
   // Also reads what the compositor sent meanwhile, which would otherwise
-  // pile up unread.
-  if (!Roundtrip(kPatience)) lost_ = true;
+  // pile up unread. No answer in time: the keys are in its socket, and it
+  // handles them in order when it gets to them.
+  Roundtrip(std::chrono::steady_clock::now() + kAnswerPatience);
 }
 
 bool VirtualKeyboardClient::Lost() const {

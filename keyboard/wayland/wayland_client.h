@@ -5,7 +5,7 @@
 // compositor has been given that keymap after the last keymap it announced
 // that was not ours: it may have put another one on our keyboard (sway puts
 // the seat's layout on every keyboard when its input configuration changes).
-// Nothing here waits more than a second for the compositor.
+// Nothing here waits more than a few seconds for the compositor.
 #pragma once
 
 #include <chrono>
@@ -51,12 +51,13 @@ class VirtualKeyboardClient {
   // keymap back to the keyboard if another one may be on it. Whether ours is
   // there as far as the compositor told.
   bool Ready();
-  // Sends what is queued and waits until the compositor has handled it.
+  // Sends what is queued and waits until the compositor has handled it (a
+  // few seconds at most).
   void Flush();
   // Sends what is queued without waiting for an answer.
   void Send();
   // The connection has ended: the compositor closed it, or took no request
-  // or gave no answer for a second. Nothing more goes through it.
+  // for a second while the socket was full. Nothing more goes through it.
   bool Lost() const;
 
   // Found while binding the globals.
@@ -74,9 +75,9 @@ class VirtualKeyboardClient {
   // Reads and handles what the compositor sent, waiting `limit` at most for
   // something to come; false when the connection has ended.
   bool Read(std::chrono::milliseconds limit);
-  // Sends what is queued and waits for the compositor's answer, `limit` at
-  // most; false when none came.
-  bool Roundtrip(std::chrono::milliseconds limit);
+  // Sends what is queued and waits for the compositor's answer, until
+  // `deadline` at most; false when none came.
+  bool Roundtrip(std::chrono::steady_clock::time_point deadline);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
