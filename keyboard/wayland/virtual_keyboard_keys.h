@@ -12,10 +12,10 @@
 // keyboard, ours included (sway does so at every change of its input
 // configuration).
 //
-// Never a wrong character: a character whose keymap cannot be sent is left
-// out, and nothing is typed under a keymap that is not ours. A connection
-// the compositor ends is made again at the next text; meanwhile texts are
-// left out. The status line says what was left out and why.
+// A character whose keymap cannot be sent is left out, and no key is
+// pressed after another keymap was announced until ours has gone again. A
+// connection the compositor ends is made again at the next text; meanwhile
+// texts are left out. The status line says what was left out and why.
 //
 // Answers in the Windows virtual-key code space like the other backends
 // (see x11/x11_keys.h for why): Return, Tab, Backspace, Escape and Shift

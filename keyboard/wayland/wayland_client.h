@@ -5,6 +5,8 @@
 // compositor has been given that keymap after the last keymap it announced
 // that was not ours: it may have put another one on our keyboard (sway puts
 // the seat's layout on every keyboard when its input configuration changes).
+// Keys already on their way when that happens, at most the burst being
+// sent, are read under the other keymap: the protocol tells no sooner.
 // Nothing here waits more than a few seconds for the compositor.
 #pragma once
 
@@ -33,8 +35,8 @@ class VirtualKeyboardClient {
   VirtualKeyboardClient(const VirtualKeyboardClient&) = delete;
   VirtualKeyboardClient& operator=(const VirtualKeyboardClient&) = delete;
 
-  // Requests are queued; Send and Flush send them, waiting while the socket
-  // is full.
+  // Requests are queued; each full burst and Flush send them, waiting while
+  // the socket is full.
 
   // Gives the keyboard another keymap of ours. Throws std::system_error when
   // the keymap's file cannot be made: the keyboard then keeps the keymap it
@@ -54,8 +56,6 @@ class VirtualKeyboardClient {
   // Sends what is queued and waits until the compositor has handled it (a
   // few seconds at most).
   void Flush();
-  // Sends what is queued without waiting for an answer.
-  void Send();
   // The connection has ended: the compositor closed it, or took no request
   // for a second while the socket was full. Nothing more goes through it.
   bool Lost() const;
@@ -68,6 +68,8 @@ class VirtualKeyboardClient {
 
  private:
   explicit VirtualKeyboardClient(const std::string& xkb_text);
+  // Sends what is queued without waiting for an answer.
+  void Send();
   // Sends a keymap; throws std::system_error when its file cannot be made.
   void Put(const std::string& xkb_text);
   // Counts a key request; sends the burst and waits when it is full.
