@@ -73,11 +73,11 @@ KeyPlace OwnKeymap::Add(char32_t character) {
 }
 
 std::string OwnKeymap::Text() const {
-  std::string text =
-      "xkb_keymap {\n"
-      "  xkb_keycodes \"comwedge\" {\n"
-      "    minimum = 8;\n"
-      "    maximum = 255;\n";
+  const std::string name = std::string("\"") + kKeymapName + "\"";
+  std::string text = "xkb_keymap {\n  xkb_keycodes " + name +
+                     " {\n"
+                     "    minimum = 8;\n"
+                     "    maximum = 255;\n";
   auto declare = [&](uint32_t code) {
     text += "    " + KeyName(code) + " = " + std::to_string(code + 8) + ";\n";
   };
@@ -87,15 +87,20 @@ std::string OwnKeymap::Text() const {
   for (const uint32_t code : kCharacterCodes) declare(code);
   text +=
       "  };\n"
-      "  xkb_types \"comwedge\" {\n"
+      "  xkb_types " +
+      name +
+      " {\n"
       "    type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; };\n"
       "    type \"TWO_LEVEL\" { modifiers = Shift; map[Shift] = Level2;\n"
       "      level_name[Level1] = \"Base\"; level_name[Level2] = \"Shift\"; };\n"
       "  };\n"
-      "  xkb_compatibility \"comwedge\" {\n"
+      "  xkb_compatibility " +
+      name +
+      " {\n"
       "    interpret Shift_L { action = SetMods(modifiers = Shift); };\n"
       "  };\n"
-      "  xkb_symbols \"comwedge\" {\n";
+      "  xkb_symbols " +
+      name + " {\n";
   text += FixedKey(kEscapeCode, "Escape");
   text += FixedKey(kBackspaceCode, "BackSpace");
   text += FixedKey(kTabCode, "Tab");

@@ -28,6 +28,11 @@ inline constexpr std::array<uint32_t, 48> kCharacterCodes = {
     43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 57,  // \ .. / and space
 };
 
+// The name of the keymap's sections. A compositor passes a keymap on to its
+// clients rewritten, with the names kept: a keymap it announces that bears
+// this name is ours.
+inline constexpr char kKeymapName[] = "comwedge";
+
 struct KeyPlace {
   size_t key;  // index into kCharacterCodes
   bool shifted;

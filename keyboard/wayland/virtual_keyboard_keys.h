@@ -3,14 +3,19 @@
 // (zwp_virtual_keyboard_manager_v1) with a keymap of the program's own
 // (own_keymap.h).
 //
-// One virtual keyboard lives as long as the service: the seat tells its
+// One virtual keyboard lives as long as the connection: the seat tells its
 // clients of a new keyboard late, and the first key of a keyboard made for
 // a text is lost about every other time. The keymap grows as texts need
 // characters it lacks and goes to the compositor before their first key. It
-// goes again at the start of a text after the compositor announced another
+// goes again before the next key after the compositor announced another
 // keymap: it may have put the layout the user set for the seat on every
 // keyboard, ours included (sway does so at every change of its input
 // configuration).
+//
+// A character whose keymap cannot be sent is left out, and no key is
+// pressed after another keymap was announced until ours has gone again. A
+// connection the compositor ends is made again at the next text; meanwhile
+// texts are left out. The status line says what was left out and why.
 //
 // Answers in the Windows virtual-key code space like the other backends
 // (see x11/x11_keys.h for why): Return, Tab, Backspace, Escape and Shift
@@ -19,8 +24,11 @@
 // shifted on its own key, whatever the user's layout.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "keyboard/keyboard.h"
 #include "keyboard/wayland/own_keymap.h"
@@ -43,15 +51,36 @@ class VirtualKeyboardKeys final : public KeyService {
   void TypeCharacter(char32_t character) override;
   char32_t ByteToCharacter(uint8_t byte) override;
   void Flush() override;
+  std::string Notice() override;
+  void SetNoticeListener(std::function<void()> listener) override;
+  void PortClosed() override;
 
  private:
-  explicit VirtualKeyboardKeys(std::unique_ptr<VirtualKeyboardClient> client);
-  void UploadKeymap();                      // with mutex_ held
-  void SendKey(uint32_t code, bool press);  // with mutex_ held
+  VirtualKeyboardKeys() = default;
+  // With mutex_ held:
+  // A new connection with our keymap on its keyboard, settled; false when
+  // none could be made.
+  bool Join();
+  void SendKey(uint32_t code, bool press);
+  // A character put on a place of its own, its keymap sent first.
+  void TypeNewCharacter(char32_t character);
+  // A key or character not typed: the connection ended or our keymap could
+  // not be sent.
+  void LeftOut();
+  void Tell(std::string notice);
+  // Tells the listener of a new notice; without mutex_ held.
+  void Retell();
 
   std::mutex mutex_;
-  std::unique_ptr<VirtualKeyboardClient> client_;
   OwnKeymap keymap_;
+  std::unique_ptr<VirtualKeyboardClient> client_;  // null: the connection ended
+  bool left_out_while_lost_ = false;
+  // After a connection that could not be made because the compositor did
+  // not answer, none is tried before then.
+  std::chrono::steady_clock::time_point next_join_;
+  std::string notice_;
+  bool notice_changed_ = false;
+  std::function<void()> listener_;
 };
 
 }  // namespace keyboard::wayland

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
+#include "keyboard/wayland/own_keymap.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace keyboard::wayland {
@@ -47,9 +50,61 @@ uint32_t NowMs() {
 constexpr unsigned kRequestsPerBurst = 64;
 constexpr std::chrono::milliseconds kBurstTime{8};
 
-void OnKeymap(void* data, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
+// The program's main thread waits no longer for the compositor. One that
+// takes no request for a second while its socket is full (some thousands of
+// keys unread) is given up; an answer may take longer on a busy machine:
+// its keys are on their way meanwhile.
+constexpr std::chrono::milliseconds kPatience{1000};
+constexpr std::chrono::milliseconds kAnswerPatience{3000};
+
+// A keymap as the compositor takes it: a file holding the text with its
+// terminating NUL, which the compositor maps.
+class KeymapFile {
+ public:
+  explicit KeymapFile(const std::string& xkb_text)
+      : fd_(memfd_create("comwedge-keymap", MFD_CLOEXEC)), size_(xkb_text.size() + 1) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
+    size_t written = 0;
+    while (written < size_) {
+      const ssize_t n = write(fd_, xkb_text.c_str() + written, size_ - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n < 0 ? errno : ENOSPC;
+        close(fd_);
+        throw std::system_error(error, std::generic_category(), "keymap file");
+      }
+      written += static_cast<size_t>(n);
+    }
+  }
+  ~KeymapFile() { close(fd_); }
+  KeymapFile(const KeymapFile&) = delete;
+  KeymapFile& operator=(const KeymapFile&) = delete;
+
+  int fd() const { return fd_; }
+  uint32_t size() const { return static_cast<uint32_t>(size_); }
+
+ private:
+  int fd_;
+  size_t size_;
+};
+
+// Whether a keymap the compositor announced is one of ours (kKeymapName).
+bool IsOurs(uint32_t format, int32_t fd, uint32_t size) {
+  if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) return false;
+  void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (text == MAP_FAILED) return false;  // unread: taken for another one
+  const std::string_view announced(static_cast<const char*>(text), size);
+  const bool ours =
+      announced.find(std::string("xkb_keycodes \"") + kKeymapName + "\"") != std::string_view::npos;
+  munmap(text, size);
+  return ours;
+}
+
+// The seat tells every client of the keymap of the keyboard that typed last:
+// another keyboard's, or another keymap put on ours.
+void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+  if (!IsOurs(format, fd, size)) *static_cast<bool*>(data) = true;
   close(fd);
-  *static_cast<bool*>(data) = true;
 }
 void OnEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void OnLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
@@ -60,22 +115,32 @@ void OnRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener kKeyboardListener = {OnKeymap, OnEnter,     OnLeave,
                                                 OnKey,    OnModifiers, OnRepeatInfo};
 
+void OnDone(void* data, wl_callback*, uint32_t) {
+  *static_cast<bool*>(data) = true;
+}
+
+const wl_callback_listener kCallbackListener = {OnDone};
+
 }  // namespace
 
-std::unique_ptr<VirtualKeyboardClient> VirtualKeyboardClient::Connect() {
-  std::unique_ptr<VirtualKeyboardClient> client(new VirtualKeyboardClient);
+VirtualKeyboardClient::VirtualKeyboardClient(const std::string& xkb_text) : ours_(xkb_text) {}
+
+std::unique_ptr<VirtualKeyboardClient> VirtualKeyboardClient::Connect(const std::string& xkb_text) {
+  std::unique_ptr<VirtualKeyboardClient> client(new VirtualKeyboardClient(xkb_text));
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerPatience;
   client->display_ = wl_display_connect(nullptr);
   if (client->display_ == nullptr) return nullptr;
   client->registry_ = wl_display_get_registry(client->display_);
   wl_registry_add_listener(client->registry_, &kRegistryListener, &client->globals_);
-  if (wl_display_roundtrip(client->display_) < 0) return nullptr;
+  if (!client->Roundtrip(deadline)) return nullptr;
   if (client->globals_.seat == nullptr || client->globals_.manager == nullptr) return nullptr;
   client->keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
       client->globals_.manager, client->globals_.seat);
-  if (wl_display_roundtrip(client->display_) < 0) return nullptr;
+  if (!client->Roundtrip(deadline)) return nullptr;
   client->listener_ = wl_seat_get_keyboard(client->globals_.seat);
-  wl_keyboard_add_listener(client->listener_, &kKeyboardListener, &client->keymap_announced_);
-  if (wl_display_roundtrip(client->display_) < 0) return nullptr;
+  wl_keyboard_add_listener(client->listener_, &kKeyboardListener, &client->owed_);
+  if (!client->Roundtrip(deadline)) return nullptr;
+  client->owed_ = true;  // what came so far was the seat's keymap
   return client;
 }
 
@@ -86,34 +151,43 @@ VirtualKeyboardClient::~VirtualKeyboardClient() {
   if (globals_.manager != nullptr) zwp_virtual_keyboard_manager_v1_destroy(globals_.manager);
   if (globals_.seat != nullptr) wl_seat_destroy(globals_.seat);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
-  wl_display_flush(display_);
+  if (!Lost()) wl_display_flush(display_);
   wl_display_disconnect(display_);
 }
 
-void VirtualKeyboardClient::Keymap(const std::string& xkb_text) {
-  // The compositor maps the file; the text goes with its terminating NUL.
-  const int fd = memfd_create("comwedge-keymap", MFD_CLOEXEC);
-  if (fd < 0) return;
-  const size_t size = xkb_text.size() + 1;
-  size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd, xkb_text.c_str() + written, size - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  if (written == size) {
-    // libwayland sends a copy of the descriptor.
-    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                   static_cast<uint32_t>(size));
-  }
-  close(fd);
+void VirtualKeyboardClient::Put(const std::string& xkb_text) {
+  const KeymapFile file(xkb_text);
+  // libwayland sends a copy of the descriptor.
+  zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.fd(),
+                                 file.size());
 }
 
-void VirtualKeyboardClient::Key(uint32_t evdev_code, bool press) {
+void VirtualKeyboardClient::Keymap(const std::string& xkb_text) {
+  if (Lost()) return;
+  Put(xkb_text);
+  ours_ = xkb_text;
+  owed_ = false;
+}
+
+bool VirtualKeyboardClient::Ready() {
+  if (!Read(std::chrono::milliseconds(0))) return false;
+  if (!owed_) return true;
+  try {
+    Put(ours_);
+  } catch (const std::system_error&) {
+    return false;  // tried again before the next key
+  }
+  owed_ = false;
+  return true;
+}
+
+bool VirtualKeyboardClient::Key(uint32_t evdev_code, bool press) {
   Paced();
+  if (press ? !Ready() : Lost()) return false;
   zwp_virtual_keyboard_v1_key(
       keyboard_, NowMs(), evdev_code,
       press ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  return true;
 }
 
 void VirtualKeyboardClient::Paced() {
@@ -124,37 +198,74 @@ void VirtualKeyboardClient::Paced() {
   burst_ = 0;
 }
 
-void VirtualKeyboardClient::Modifiers(uint32_t depressed) {
+bool VirtualKeyboardClient::Modifiers(uint32_t depressed) {
   Paced();
+  if (depressed != 0 ? !Ready() : Lost()) return false;
   zwp_virtual_keyboard_v1_modifiers(keyboard_, depressed, 0, 0, 0);
+  return true;
 }
 
 void VirtualKeyboardClient::Send() {
-  while (wl_display_flush(display_) < 0 && errno == EAGAIN) {
+  if (Lost()) return;
+  while (wl_display_flush(display_) < 0) {
+    if (errno != EAGAIN) {
+      lost_ = true;  // the compositor has gone
+      return;
+    }
     pollfd socket{wl_display_get_fd(display_), POLLOUT, 0};
-    if (poll(&socket, 1, 1000) <= 0) return;  // the compositor reads nothing: give up
+    const int ready = poll(&socket, 1, static_cast<int>(kPatience.count()));
+    if (ready == 0 || (ready < 0 && errno != EINTR)) {
+      lost_ = true;  // the compositor reads nothing
+      return;
+    }
   }
+}
+
+bool VirtualKeyboardClient::Read(std::chrono::milliseconds limit) {
+  if (Lost()) return false;
+  bool read = true;
+  while (read && wl_display_prepare_read(display_) != 0) {
+    read = wl_display_dispatch_pending(display_) >= 0;
+  }
+  if (read) {
+    pollfd socket{wl_display_get_fd(display_), POLLIN, 0};
+    const int ready = poll(&socket, 1, static_cast<int>(limit.count()));
+    if (ready > 0) {
+      read = wl_display_read_events(display_) >= 0;  // the end of the stream is an error
+    } else {
+      wl_display_cancel_read(display_);
+      read = ready == 0 || errno == EINTR;
+    }
+  }
+  read = read && wl_display_dispatch_pending(display_) >= 0;
+  if (!read) lost_ = true;
+  return read;
+}
+
+bool VirtualKeyboardClient::Roundtrip(std::chrono::steady_clock::time_point deadline) {
+  if (Lost()) return false;
+  bool done = false;
+  wl_callback* callback = wl_display_sync(display_);
+  wl_callback_add_listener(callback, &kCallbackListener, &done);
+  Send();
+  while (!done && !Lost()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !Read(left)) break;
+  }
+  wl_callback_destroy(callback);
+  return done;
 }
 
 void VirtualKeyboardClient::Flush() {
-  Send();
   // Also reads what the compositor sent meanwhile, which would otherwise
-  // pile up unread.
-  wl_display_roundtrip(display_);
-  keymap_announced_ = false;
+  // pile up unread. No answer in time: the keys are in its socket, and it
+  // handles them in order when it gets to them.
+  Roundtrip(std::chrono::steady_clock::now() + kAnswerPatience);
 }
 
-bool VirtualKeyboardClient::KeymapAnnounced() {
-  // Reads what has come, without waiting.
-  while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
-  pollfd socket{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&socket, 1, 0) > 0) {
-    wl_display_read_events(display_);
-  } else {
-    wl_display_cancel_read(display_);
-  }
-  wl_display_dispatch_pending(display_);
-  return keymap_announced_;
+bool VirtualKeyboardClient::Lost() const {
+  return lost_ || wl_display_get_error(display_) != 0;
 }
 
 }  // namespace keyboard::wayland

@@ -1,5 +1,13 @@
 // A connection to a Wayland compositor with one virtual keyboard on its
 // seat: the protocol objects, released in order when it goes.
+//
+// The keyboard keeps a keymap of ours. A key is pressed only once the
+// compositor has been given that keymap after the last keymap it announced
+// that was not ours: it may have put another one on our keyboard (sway puts
+// the seat's layout on every keyboard when its input configuration changes).
+// Keys already on their way when that happens, at most the burst being
+// sent, are read under the other keymap: the protocol tells no sooner.
+// Nothing here waits more than a few seconds for the compositor.
 #pragma once
 
 #include <chrono>
@@ -19,26 +27,38 @@ namespace keyboard::wayland {
 class VirtualKeyboardClient {
  public:
   // Nothing when no compositor answers at WAYLAND_DISPLAY, or it has no
-  // seat or no virtual-keyboard protocol.
+  // seat or no virtual-keyboard protocol. `xkb_text` is the keymap the
+  // keyboard is to have; it goes before the first key.
   // (The listeners hold its address: it stays where it was made.)
-  static std::unique_ptr<VirtualKeyboardClient> Connect();
+  static std::unique_ptr<VirtualKeyboardClient> Connect(const std::string& xkb_text);
   ~VirtualKeyboardClient();
   VirtualKeyboardClient(const VirtualKeyboardClient&) = delete;
   VirtualKeyboardClient& operator=(const VirtualKeyboardClient&) = delete;
 
-  // Requests are queued; Flush sends them, waiting while the socket is full.
+  // Requests are queued; each full burst and Flush send them, waiting while
+  // the socket is full.
+
+  // Gives the keyboard another keymap of ours. Throws std::system_error when
+  // the keymap's file cannot be made: the keyboard then keeps the keymap it
+  // had, and nothing is sent.
   void Keymap(const std::string& xkb_text);
-  void Key(uint32_t evdev_code, bool press);
-  // The modifiers held, as a mask of the keymap's modifier indices.
-  void Modifiers(uint32_t depressed);
-  // Sends what is queued and waits until the compositor has handled it.
-  // Keymaps the compositor announced meanwhile were ours.
+  // A key pressed or released; false when it was not sent: the connection
+  // has ended, or (a press) our keymap could not be given back to the
+  // keyboard. A release is sent under any keymap: it types nothing.
+  bool Key(uint32_t evdev_code, bool press);
+  // The modifiers held, as a mask of the keymap's modifier indices; false as
+  // for Key (none held counts as a release).
+  bool Modifiers(uint32_t depressed);
+  // Reads what the compositor announced, without waiting, and gives our
+  // keymap back to the keyboard if another one may be on it. Whether ours is
+  // there as far as the compositor told.
+  bool Ready();
+  // Sends what is queued and waits until the compositor has handled it (a
+  // few seconds at most).
   void Flush();
-  // Sends what is queued without waiting for an answer.
-  void Send();
-  // Whether the compositor announced a keymap since the last Flush: it may
-  // have put another one on our keyboard (a change of the seat's layout).
-  bool KeymapAnnounced();
+  // The connection has ended: the compositor closed it, or took no request
+  // for a second while the socket was full. Nothing more goes through it.
+  bool Lost() const;
 
   // Found while binding the globals.
   struct Globals {
@@ -47,17 +67,29 @@ class VirtualKeyboardClient {
   };
 
  private:
-  VirtualKeyboardClient() = default;
+  explicit VirtualKeyboardClient(const std::string& xkb_text);
+  // Sends what is queued without waiting for an answer.
+  void Send();
+  // Sends a keymap; throws std::system_error when its file cannot be made.
+  void Put(const std::string& xkb_text);
   // Counts a key request; sends the burst and waits when it is full.
   void Paced();
+  // Reads and handles what the compositor sent, waiting `limit` at most for
+  // something to come; false when the connection has ended.
+  bool Read(std::chrono::milliseconds limit);
+  // Sends what is queued and waits for the compositor's answer, until
+  // `deadline` at most; false when none came.
+  bool Roundtrip(std::chrono::steady_clock::time_point deadline);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   Globals globals_;
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
   wl_keyboard* listener_ = nullptr;  // hears the seat's keymaps
-  bool keymap_announced_ = false;
-  unsigned burst_ = 0;  // key requests in this burst
+  std::string ours_;                 // the keymap the keyboard is to have
+  bool owed_ = true;                 // the compositor must get ours_ (again)
+  bool lost_ = false;                // given up on the compositor
+  unsigned burst_ = 0;               // key requests in this burst
   std::chrono::steady_clock::time_point burst_start_;
 };
 

@@ -5,6 +5,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "keyboard/wayland/own_keymap.h"
@@ -106,6 +107,22 @@ TEST(OwnKeymapTest, ANewCharacterTakesThePlaceUnusedLongest) {
   for (const char32_t kept : std::u32string(U"aжщ")) EXPECT_TRUE(own.Find(kept));
   for (char32_t character = U'α'; character <= U'ω'; ++character) own.Add(character);
   EXPECT_TRUE(own.Find(U'ω'));
+}
+
+// A compositor passes the keymap on to its clients as xkbcommon writes it
+// out again: the name stays, which is how the keyboard knows an announced
+// keymap for its own and any other for one put on it.
+TEST(OwnKeymapTest, TheKeymapAsACompositorPassesItOnStillBearsItsName) {
+  OwnKeymap own;
+  own.Add(U'Ж');
+  const KeymapPtr keymap = Compiled(own.Text());
+  ASSERT_TRUE(keymap);
+  const std::unique_ptr<char, decltype(&std::free)> written(
+      xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1), &std::free);
+  ASSERT_TRUE(written);
+  EXPECT_NE(std::string(written.get())
+                .find(std::string("xkb_keycodes \"") + keyboard::wayland::kKeymapName + "\""),
+            std::string::npos);
 }
 
 }  // namespace

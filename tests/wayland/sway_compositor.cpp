@@ -63,31 +63,41 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-SwayCompositor::SwayCompositor()
-    : folder_(MakeFolder()),
-      runtime_(MakeRuntime(folder_)),
-      sway_(SwayCommand(folder_, runtime_), {}, folder_ + "/sway.log") {
+SwayCompositor::SwayCompositor() : folder_(MakeFolder()), runtime_(MakeRuntime(folder_)) {
+  Start();
+}
+
+SwayCompositor::~SwayCompositor() {
+  Stop();
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+void SwayCompositor::Start() {
+  ipc_socket_.clear();
+  sway_.emplace(SwayCommand(folder_, runtime_), std::vector<std::string>{}, folder_ + "/sway.log");
+  const std::string ipc_prefix = "sway-ipc.65534." + std::to_string(sway_->Pid()) + ".";
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
     if (fs::exists(runtime_ + "/wayland-1")) {
       for (const auto& entry : fs::directory_iterator(runtime_)) {
-        if (entry.path().filename().string().starts_with("sway-ipc.")) {
+        if (entry.path().filename().string().starts_with(ipc_prefix)) {
           ipc_socket_ = entry.path().string();
         }
       }
     }
     if (!ipc_socket_.empty()) return;
-    if (sway_.WaitForExit(20ms)) break;
+    if (sway_->WaitForExit(20ms)) break;
   }
   throw std::runtime_error("sway did not start: " + ReadWholeFile(folder_ + "/sway.log"));
 }
 
-SwayCompositor::~SwayCompositor() {
-  kill(sway_.Pid(), SIGTERM);
-  if (!sway_.WaitForExit(2s)) kill(sway_.Pid(), SIGKILL);
-  sway_.WaitForExit(2s);
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+void SwayCompositor::Stop() {
+  if (!sway_) return;
+  kill(sway_->Pid(), SIGTERM);
+  if (!sway_->WaitForExit(2s)) kill(sway_->Pid(), SIGKILL);
+  sway_->WaitForExit(2s);
+  sway_.reset();
 }
 
 std::vector<std::string> SwayCompositor::ClientEnvironment() const {

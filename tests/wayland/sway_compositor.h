@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,17 @@ class SwayCompositor {
   void SetLayouts(const std::string& layouts) const;
   // The folder for logs and other files of the test (readable by nobody).
   const std::string& Folder() const { return folder_; }
+  // Ends sway, as a crash would end it for its clients.
+  void Stop();
+  // After Stop: a fresh sway in the same runtime folder, at the same socket
+  // name.
+  void Start();
 
  private:
   std::string folder_;
   std::string runtime_;
   std::string ipc_socket_;
-  demo::ChildProcess sway_;
+  std::optional<demo::ChildProcess> sway_;
 };
 
 // The text of a file, empty when it cannot be read.
