@@ -21,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,26 @@ class RawXterm {
   std::unique_ptr<Child> terminal_;
 };
 
+// GTK entries and Chromium drop control characters: the separators arrive
+// as nothing, and nothing else comes of them (no shortcut, no lost
+// neighbour). A marking code is typed there without its GS.
+std::string WithoutSeparators(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (std::string_view(keyboard_test::kSeparators).find(c) == std::string_view::npos) kept += c;
+  }
+  return kept;
+}
+
+TEST_P(X11ClientsTest, GtkEntryDropsTheSeparatorsOnly) {
+  setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  Child entry({GTK_ENTRY_ECHO});
+  ASSERT_EQ(entry.ReadLine(), "ready");
+  SendText(std::string(keyboard_test::kSeparators) + " ");
+  SendKeys(keyboard_test::kMarkingCode + "\x1b");
+  EXPECT_EQ(entry.ReadLine(), " " + WithoutSeparators(keyboard_test::kMarkingCode));
+}
+
 TEST_P(X11ClientsTest, XtermGetsEveryPayload) {
   RawXterm terminal(GetParam().name);
   const std::string failure = terminal.Start();
@@ -333,6 +354,14 @@ class ChromiumClientTest : public X11ClientsTest {
 std::filesystem::path ChromiumClientTest::profile_;
 std::unique_ptr<ChromiumField> ChromiumClientTest::field_;
 std::string ChromiumClientTest::start_failure_;
+
+TEST_P(ChromiumClientTest, ChromiumDropsTheSeparatorsOnly) {
+  if (!ChromiumInstalled()) GTEST_SKIP() << "chromium is not installed: Chromium cases left out";
+  ASSERT_TRUE(field_) << "Chromium: " << start_failure_;
+  SendText(std::string(keyboard_test::kSeparators) + " ");
+  SendKeys(keyboard_test::kMarkingCode + "\r");
+  EXPECT_EQ(field_->ReadLine(), " " + WithoutSeparators(keyboard_test::kMarkingCode));
+}
 
 TEST_P(ChromiumClientTest, ChromiumGetsEveryPayload) {
   if (!ChromiumInstalled()) GTEST_SKIP() << "chromium is not installed: Chromium cases left out";
