@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,20 +26,12 @@ namespace driver {
 
 namespace {
 
-constexpr char kSeparators[] = "\x04\x1c\x1d\x1e\x1f";  // EOT, FS, GS, RS, US
+constexpr char kSeparators[] = "\004\034\035\036\037";  // EOT, FS, GS, RS, US
 // A marking code as a scanner sends it: GTIN, serial number, then the
-// verification key and code, each of the last fields ended by GS.
-constexpr char kMarkingCode[] =
-    "0104601234567893215ABCdef\x1d"
-    "91EE07\x1d"
-    "92xyzXYZ==";
+// verification key and code, the fields of variable length ended by GS.
+constexpr char kMarkingCode[] = "0104601234567893215ABCdef\03591EE07\03592xyzXYZ==";
 // ETX, SYN, CAN, SUB: copy, paste, cut and undo in an edit control.
-constexpr char kEditingCommands[] =
-    "A\x03"
-    "B\x16"
-    "C\x18"
-    "D\x1a"
-    "E";
+constexpr char kEditingCommands[] = "A\003B\026C\030D\032E";
 constexpr char kClipboardText[] = "PASTED";
 
 struct Row {
@@ -51,20 +44,7 @@ std::vector<Row> Rows() {
   const std::string code = kMarkingCode;
   return {
       {"marking code", "", code, "\r", code + "\r"},
-      {"every separator", "",
-       "A\x1c"
-       "B\x1d"
-       "C\x1e"
-       "D\x1f"
-       "E\x04"
-       "F",
-       "\r",
-       "A\x1c"
-       "B\x1d"
-       "C\x1e"
-       "D\x1f"
-       "E\x04"
-       "F\r"},
+      {"every separator", "", "A\034B\035C\036D\037E\004F", "\r", "A\034B\035C\036D\037E\004F\r"},
       {"separators in the prefix and postfix", "\x1e", code, "\x1d\x04\r",
        "\x1e" + code + "\x1d\x04\r"},
       {"editing commands type nothing", "", kEditingCommands, "\r", "ABCDE\r"},
@@ -74,7 +54,7 @@ std::vector<Row> Rows() {
 // The separators are port bytes: the code pages of Russian and Western
 // Windows, and the one in use, must take them as themselves.
 void CheckCodePages(Checks& checks) {
-  for (const UINT code_page : {UINT{1251}, UINT{1252}, UINT{CP_ACP}}) {
+  for (const UINT code_page : {UINT{1251}, UINT{1252}, GetACP()}) {
     wchar_t wide[8] = {};
     const int length = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, kSeparators,
                                            sizeof kSeparators - 1, wide, 8);
@@ -113,7 +93,8 @@ std::string TypedScan(const Target& target, const std::string& expected) {
 }  // namespace
 
 void MarkingCodeCase(const CaseArguments& arguments, Checks& checks) {
-  std::printf("code page %u\n", GetACP());
+  std::printf("code page %u, layout %08llx\n", GetACP(),
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0))));
   CheckCodePages(checks);
   OpenedWedge wedge(arguments, "", "", "200", checks);
 
