@@ -1,7 +1,8 @@
 // How a character's key is told in VkKeyScanEx's 16-bit answer, which the
 // typing routines read and every backend answers in: low byte the virtual
 // key, high byte the shift state. And which characters are control
-// characters, which no layout look-up is asked about.
+// characters, which no layout look-up is asked about, and which of them
+// barcode data needs as themselves.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,15 @@ constexpr uint16_t EncodeKeyMapping(uint8_t virtual_key, uint8_t shift_state) {
 // C0 controls, DEL and C1 controls.
 constexpr bool IsControlCharacter(char32_t character) {
   return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+// The control characters that barcode data carries as data: GS, which ends
+// each field of variable length in GS1 codes (the marking codes among them),
+// and FS, RS, US and EOT of the ISO/IEC 15434 envelope. Unlike ETX, SYN, CAN
+// or SUB (copy, paste, cut and undo in an edit control) they are no editing
+// commands when they arrive as characters.
+constexpr bool IsDataSeparator(char32_t character) {
+  return character == 0x04 || (character >= 0x1C && character <= 0x1F);
 }
 
 }  // namespace keyboard

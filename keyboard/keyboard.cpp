@@ -55,6 +55,12 @@ class TextTyper {
       TypeControl(character);
       return;
     }
+    // No key types a separator (its Ctrl+letter would be a shortcut): where
+    // the service can, it arrives as the character itself, no modifier held.
+    if (keyboard::IsDataSeparator(character)) {
+      if (keys_.TypesDataSeparators()) keys_.TypeCharacter(character);
+      return;
+    }
     // Any other control character would only reach the window as a
     // shortcut (Ctrl+letter) or not at all, so it types nothing.
     if (keyboard::IsControlCharacter(character)) return;

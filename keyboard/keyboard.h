@@ -39,6 +39,11 @@ class KeyService {
                           uintptr_t extra_info) = 0;
   // Types one character as itself, with no key of the layout.
   virtual void TypeCharacter(char32_t character) = 0;
+  // Whether TypeCharacter brings the data separators (IsDataSeparator in
+  // key_mapping.h) to the window as themselves, with no modifier held.
+  // Where it does not, or the desktop would make something else of them,
+  // they type nothing, as every other control character.
+  virtual bool TypesDataSeparators() { return false; }
   // What one received port byte means (Windows: the system's ANSI code page;
   // Linux: Windows-1252). 0 when the byte means nothing there.
   virtual char32_t ByteToCharacter(uint8_t byte) = 0;

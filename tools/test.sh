@@ -7,7 +7,7 @@ tools/install-deps.sh
 
 jobs=$(nproc)
 # build/win-i686: the 32-bit program (every Wine case); build/win: the
-# 64-bit one (the end-to-end, layout, replug, small-screen and
+# 64-bit one (the end-to-end, layout, marking-code, replug, small-screen and
 # close-under-stream cases; every case where the kernel cannot start 32-bit
 # programs, and the 32-bit cases are skipped).
 source tools/builds.sh

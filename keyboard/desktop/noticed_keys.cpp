@@ -32,6 +32,10 @@ void NoticedKeys::TypeCharacter(char32_t character) {
   if (keys_) keys_->TypeCharacter(character);
 }
 
+bool NoticedKeys::TypesDataSeparators() {
+  return keys_ && keys_->TypesDataSeparators();
+}
+
 char32_t NoticedKeys::ByteToCharacter(uint8_t byte) {
   return keys_ ? keys_->ByteToCharacter(byte) : Windows1252Character(byte);
 }

@@ -21,6 +21,7 @@ class NoticedKeys final : public KeyService {
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
   void TypeCharacter(char32_t character) override;
+  bool TypesDataSeparators() override;
   char32_t ByteToCharacter(uint8_t byte) override;
   void Flush() override;
   std::string Notice() override { return notice_; }

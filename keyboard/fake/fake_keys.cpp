@@ -73,6 +73,16 @@ void FakeKeys::TypeCharacter(char32_t character) {
   events_.push_back(Char(character));
 }
 
+bool FakeKeys::TypesDataSeparators() {
+  std::lock_guard lock(mutex_);
+  return types_data_separators_;
+}
+
+void FakeKeys::SetTypesDataSeparators(bool types) {
+  std::lock_guard lock(mutex_);
+  types_data_separators_ = types;
+}
+
 char32_t FakeKeys::ByteToCharacter(uint8_t byte) {
   std::lock_guard lock(mutex_);
   return byte_characters_[byte];
@@ -206,6 +216,7 @@ void FakeKeys::Clear() {
   altgr_questions_ = 0;
   mappings_.clear();
   altgr_keys_ = {kVkRMenu};
+  types_data_separators_ = true;
   notice_.clear();
   port_openings_ = 0;
   port_closings_ = 0;

@@ -71,6 +71,8 @@ class FakeKeys final : public KeyService {
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
   void TypeCharacter(char32_t character) override;
+  // True unless a test says otherwise.
+  bool TypesDataSeparators() override;
   char32_t ByteToCharacter(uint8_t byte) override;
   // Records a Flush as the number of events recorded by then.
   void Flush() override;
@@ -107,6 +109,8 @@ class FakeKeys final : public KeyService {
   void SetMapping(char32_t character, uint16_t mapping);
   // Makes AltGrKeys() answer `keys` until the next Clear().
   void SetAltGrKeys(std::vector<uint8_t> keys);
+  // Makes TypesDataSeparators() answer `types` until the next Clear().
+  void SetTypesDataSeparators(bool types);
   // Makes ByteToCharacter(byte) answer `character` until the next Clear().
   void SetByteCharacter(uint8_t byte, char32_t character);
 
@@ -131,6 +135,7 @@ class FakeKeys final : public KeyService {
   std::vector<size_t> flush_points_;
   std::map<char32_t, uint16_t> mappings_;  // differences from the US layout
   std::vector<uint8_t> altgr_keys_;
+  bool types_data_separators_ = true;
   std::array<char32_t, 256> byte_characters_{};
   bool caps_lock_ = false;
   int texts_begun_ = 0;

@@ -78,6 +78,10 @@ class User32Keys final : public KeyService {
     SendInput(static_cast<UINT>(count * 2), inputs.data(), sizeof(INPUT));
   }
 
+  // A Unicode key event reaches the window as WM_CHAR with the character,
+  // on every layout and with no modifier held.
+  bool TypesDataSeparators() override { return true; }
+
   char32_t ByteToCharacter(uint8_t byte) override {
     const char narrow = static_cast<char>(byte);
     wchar_t wide[2] = {};

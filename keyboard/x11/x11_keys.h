@@ -29,7 +29,8 @@
 //    Shift, Caps Lock, and right Alt for the key that holds level three),
 //    otherwise a free code; KeybdEvent maps it back to the X keycode.
 //  - TypeCharacter types a character on an empty keycode bound to it for a
-//    while (spare_keys.h).
+//    while (spare_keys.h); the data separators too (GS as keysym
+//    0x100001D), which a terminal receives as the byte.
 //  - Received bytes mean what they mean in Windows-1252.
 //  - GetKeyState(VK_CAPITAL) has bit 0 set while XKB's locked modifiers
 //    include Lock.
@@ -68,6 +69,8 @@ class X11Keys final : public KeyService {
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
   void TypeCharacter(char32_t character) override;
+  // On a spare key bound to its Unicode keysym, as any character without a key.
+  bool TypesDataSeparators() override { return true; }
   char32_t ByteToCharacter(uint8_t byte) override;
   void Flush() override;
 

@@ -12,6 +12,14 @@ inline const std::string kLatinUrl =
     "q?ABCDEFGHIJKLMNOPQRSTUVWXYZ=abcdefghijklmnopqrstuvwxyz&id=0123456789#x";
 inline const std::string kGs1 = "(01)04006381333931(17)261231(10)AB-12/x";
 inline const std::string kCyrillicAlphabet = "ЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮ: ";
+// A marking code (GS1 DataMatrix) as the scanner sends it, its fields of
+// variable length ended by GS; and every separator of barcode data (EOT, FS,
+// GS, RS, US), which arrive as themselves where the client takes them.
+inline const std::string kMarkingCode =
+    "0104601234567893215ABCdef\x1d"
+    "91EE07\x1d"
+    "92xyzXYZ==";
+inline constexpr char kSeparators[] = "\x04\x1c\x1d\x1e\x1f";
 
 // Received bytes after an edit-field prefix.
 struct Payload {

@@ -92,11 +92,14 @@ TEST_P(SendKeysTest, TypesTheExpectedEvents) {
   EXPECT_LE(Keys().AltGrQuestions(), 1) << "AltGr keys asked at most once a text";
 }
 
-// Every control byte but CR, LF, Tab, Backspace and Escape, and DEL.
+// Every control byte but CR, LF, Tab, Backspace, Escape and the data
+// separators, and DEL.
 std::string OtherControlBytes() {
   std::string bytes;
   for (char byte = 0; byte < 0x20; ++byte) {
-    if (std::string_view("\r\n\t\b\x1b").find(byte) == std::string_view::npos) bytes += byte;
+    if (std::string_view("\r\n\t\b\x1b\x04\x1c\x1d\x1e\x1f").find(byte) == std::string_view::npos) {
+      bytes += byte;
+    }
   }
   return bytes + '\x7f';
 }
@@ -255,6 +258,70 @@ INSTANTIATE_TEST_SUITE_P(
                          {{Char(U'\uFFFD')}, ShiftedTap('9'), {Char(U'\uFFFD'), Char(U'\uFFFD')}}),
                      .lookups = "\uFFFD(\uFFFD\uFFFD"}),
     [](const testing::TestParamInfo<SendKeysCase>& info) { return info.param.name; });
+
+// Control bytes between letters, through both routines, with a service that
+// types the data separators as themselves and with one that does not. Each
+// is mapped to a key as Windows maps Ctrl+letter controls: that key is never
+// pressed.
+TEST(DataSeparatorTest, SeparatorsTypeAsThemselvesEveryOtherControlNothing) {
+  const struct {
+    char byte;
+    const char* what;
+    bool separator;
+  } bytes[] = {
+      {'\x1d', "GS, the group separator of GS1 codes", true},
+      {'\x1c', "FS", true},
+      {'\x1e', "RS", true},
+      {'\x1f', "US", true},
+      {'\x04', "EOT, the end of an ISO/IEC 15434 envelope", true},
+      {'\x03', "ETX, Ctrl+C: copy in an edit control", false},
+      {'\x16', "SYN, Ctrl+V: paste", false},
+      {'\x18', "CAN, Ctrl+X: cut", false},
+      {'\x1a', "SUB, Ctrl+Z: undo", false},
+      {'\x00', "NUL", false},
+      {'\x7f', "DEL", false},
+  };
+  for (const auto& b : bytes) {
+    for (const bool service_types : {true, false}) {
+      for (const Routine routine : {Routine::kSendKeys, Routine::kSendText}) {
+        SCOPED_TRACE(std::string(b.what) +
+                     (service_types ? ", service types them" : ", service does not") +
+                     (routine == Routine::kSendKeys ? ", port bytes" : ", edit-field text"));
+        Keys().Clear();
+        Keys().SetTypesDataSeparators(service_types);
+        Keys().SetMapping(static_cast<unsigned char>(b.byte), 0x0241);
+        const std::string text = std::string("a") + b.byte + "b";
+        if (routine == Routine::kSendKeys) {
+          SendKeys(text);
+        } else {
+          SendText(text);
+        }
+        const Events typed =
+            b.separator && service_types
+                ? Join({Tap('A'), {Char(static_cast<unsigned char>(b.byte))}, Tap('B')})
+                : Join({Tap('A'), Tap('B')});
+        EXPECT_EQ(Keys().Events(), typed);
+        EXPECT_EQ(Keys().Lookups(), "ab")
+            << "no layout is asked about a separator or another control";
+      }
+    }
+  }
+}
+
+// A marking code as the scanner sends it: its two GS arrive as themselves,
+// among the keys of the rest, from the port and from the prefix alike.
+TEST(DataSeparatorTest, MarkingCodeArrivesWhole) {
+  const std::string code =
+      "0104601234567893215ABCdef\x1d"
+      "91EE07\x1d"
+      "92xyzXYZ==";
+  Keys().Clear();
+  SendKeys(code);
+  EXPECT_EQ(Keys().TypedText(), code);
+  Keys().Clear();
+  SendText("\x1d" + code);
+  EXPECT_EQ(Keys().TypedText(), "\x1d" + code);
+}
 
 TEST(SendKeysNamesTest, CaseNamesPrintInsteadOfBytes) {
   EXPECT_EQ(testing::PrintToString(SendKeysCase{.name = "Named", .text = "\x01\x02"}), "Named");

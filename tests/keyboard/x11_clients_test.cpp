@@ -21,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -136,40 +137,99 @@ TEST_P(X11ClientsTest, GtkEntryGetsEveryPayload) {
   }
 }
 
-TEST_P(X11ClientsTest, XtermGetsEveryPayload) {
-  const std::filesystem::path folder = testing::TempDir() + "xterm-" + GetParam().name;
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path received = folder / "received";
-  std::filesystem::remove(received);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  // The terminal's program writes what it gets to a file, raw: no line
-  // editing, no echo. The file appears once the terminal is raw.
-  Child terminal({"xterm", "-geometry", "80x10+0+0", "-u8", "-e", "sh", "-c",
-                  "stty raw -echo; exec cat > '" + received.string() + "'"});
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(received) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// An xterm whose program writes what the terminal gets to a file, raw: no
+// line editing, no echo. Has the focus once made.
+class RawXterm {
+ public:
+  explicit RawXterm(const std::string& name)
+      : folder_(testing::TempDir() + "xterm-" + name), received_(folder_ / "received") {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::remove(received_);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    terminal_ = std::make_unique<Child>(
+        std::vector<std::string>{"xterm", "-geometry", "80x10+0+0", "-u8", "-e", "sh", "-c",
+                                 "stty raw -echo; exec cat > '" + received_.string() + "'"});
   }
-  ASSERT_TRUE(std::filesystem::exists(received)) << "xterm did not start";
-  // No window manager gives the focus on a bare X server.
-  Child focus({"sh", "-c",
-               "xdotool windowfocus --sync $(xdotool search --sync --onlyvisible --class xterm "
-               "| head -1) && echo focused"});
-  ASSERT_EQ(focus.ReadLine(), "focused");
+
+  // Waits for the file, which appears once the terminal is raw, and gives
+  // the terminal the focus (no window manager does on a bare X server).
+  // Says what failed; empty when all went well.
+  std::string Start() {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(received_) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!std::filesystem::exists(received_)) return "xterm did not start";
+    Child focus({"sh", "-c",
+                 "xdotool windowfocus --sync $(xdotool search --sync --onlyvisible --class xterm "
+                 "| head -1) && echo focused"});
+    return focus.ReadLine() == "focused" ? "" : "xterm could not be focused";
+  }
+
+  // What the terminal got, once it is `size` bytes or no more comes.
+  std::string Received(size_t size) const {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    std::string got;
+    while (Clock::now() < deadline) {
+      std::ifstream file(received_, std::ios::binary);
+      got.assign(std::istreambuf_iterator<char>(file), {});
+      if (got.size() >= size) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return got;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path received_;
+  std::unique_ptr<Child> terminal_;
+};
+
+// GTK entries and Chromium drop control characters: the separators arrive
+// as nothing, and nothing else comes of them (no shortcut, no lost
+// neighbour). A marking code is typed there without its GS.
+std::string WithoutSeparators(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (std::string_view(keyboard_test::kSeparators).find(c) == std::string_view::npos) kept += c;
+  }
+  return kept;
+}
+
+TEST_P(X11ClientsTest, GtkEntryDropsTheSeparatorsOnly) {
+  setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  Child entry({GTK_ENTRY_ECHO});
+  ASSERT_EQ(entry.ReadLine(), "ready");
+  SendText(std::string(keyboard_test::kSeparators) + " ");
+  SendKeys(keyboard_test::kMarkingCode + "\x1b");
+  EXPECT_EQ(entry.ReadLine(), " " + WithoutSeparators(keyboard_test::kMarkingCode));
+}
+
+TEST_P(X11ClientsTest, XtermGetsEveryPayload) {
+  RawXterm terminal(GetParam().name);
+  const std::string failure = terminal.Start();
+  ASSERT_EQ(failure, "");
 
   std::string expected;
   for (const Payload& payload : kPayloads) {
     TypePayload(payload);
     expected += payload.expected + "\x1b";
   }
-  std::string got;
-  while (Clock::now() < deadline + std::chrono::seconds(10)) {
-    std::ifstream file(received, std::ios::binary);
-    got.assign(std::istreambuf_iterator<char>(file), {});
-    if (got.size() >= expected.size()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(terminal.Received(expected.size()), expected);
+}
+
+// A terminal receives the separators of barcode data as the bytes: a
+// marking code keeps its GS, from the port and from the prefix alike.
+TEST_P(X11ClientsTest, XtermGetsTheMarkingCode) {
+  RawXterm terminal(std::string("marking-") + GetParam().name);
+  const std::string failure = terminal.Start();
+  ASSERT_EQ(failure, "");
+
+  SendText(std::string(keyboard_test::kSeparators) + " ");
+  SendKeys(keyboard_test::kMarkingCode + "\x1b");
+  const std::string expected =
+      std::string(keyboard_test::kSeparators) + " " + keyboard_test::kMarkingCode + "\x1b";
+  EXPECT_EQ(terminal.Received(expected.size()), expected);
 }
 
 // An input field in Chromium that reports each line on Enter, through the
@@ -294,6 +354,14 @@ class ChromiumClientTest : public X11ClientsTest {
 std::filesystem::path ChromiumClientTest::profile_;
 std::unique_ptr<ChromiumField> ChromiumClientTest::field_;
 std::string ChromiumClientTest::start_failure_;
+
+TEST_P(ChromiumClientTest, ChromiumDropsTheSeparatorsOnly) {
+  if (!ChromiumInstalled()) GTEST_SKIP() << "chromium is not installed: Chromium cases left out";
+  ASSERT_TRUE(field_) << "Chromium: " << start_failure_;
+  SendText(std::string(keyboard_test::kSeparators) + " ");
+  SendKeys(keyboard_test::kMarkingCode + "\r");
+  EXPECT_EQ(field_->ReadLine(), " " + WithoutSeparators(keyboard_test::kMarkingCode));
+}
 
 TEST_P(ChromiumClientTest, ChromiumGetsEveryPayload) {
   if (!ChromiumInstalled()) GTEST_SKIP() << "chromium is not installed: Chromium cases left out";

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"Punctuation", "us", 0, false, kPunctuation, kPunctuation},
         TypingCase{"ControlKeys", "us", 0, false, "a\rb\tc\bd", "a\rb\tc\bd"},
         TypingCase{"OtherControlBytesTypeNothing", "us", 0, false,
-                   std::string("a\x01\x02\0b\x7f\x1f", 7), "ab"},
+                   std::string("a\x01\x02\0b\x7f\x16", 7), "ab"},
         TypingCase{"LineFeedIsReturn", "us", 0, false, "1\r\n2", "1\r\r2"},
         TypingCase{"GermanLatin1", "de", 0, false, kGermanLatin1, "äöüßÄÖÜ§°"},
         TypingCase{"FrenchLatin1", "fr", 0, false, kFrenchLatin1, "éèçàù²£µ"},

@@ -46,7 +46,8 @@ std::vector<Row> Rows() {
       {"AltGr characters after a GS1 prefix", "]C1", "@[]{}|\\~^", "\r", "]C1@[]{}|\\~^\r\n"},
       {"Cyrillic prefix", "Скан: ", "4006381333931", "\r", "Скан: 4006381333931\r\n"},
       {"euro prefix and postfix", "€", "12.50", " €\r", "€12.50 €\r\n"},
-      {"control bytes type nothing", "", "A\002B\177C\037D", "\r", "ABCD\r\n"},  // STX, DEL, US
+      {"other control bytes type nothing", "", "A\002B\177C\026D", "\r",
+       "ABCD\r\n"},  // STX, DEL, SYN
       {"port bytes outside ASCII", "", latin, "\r", FromCodePage(latin) + "\r\n"},
       {"Backspace and Tab keep their keys", "", "AB\bC\tD", "\r", "AC\tD\r\n"},
       {"a postfix beyond 16 bits", "", "7", "😀\r", "7😀\r\n"},

@@ -293,6 +293,7 @@ void CloseWhileOpen(const CaseArguments& arguments, Checks& checks) {
 
 void VersionCase(const CaseArguments& arguments, Checks& checks);
 void LayoutCase(const CaseArguments& arguments, Checks& checks);
+void MarkingCodeCase(const CaseArguments& arguments, Checks& checks);
 void ReplugCase(const CaseArguments& arguments, Checks& checks);
 void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks);
 void ChunkDuringTyping(const CaseArguments& arguments, Checks& checks);
@@ -351,6 +352,7 @@ bool RunCase(const std::string& name, const CaseArguments& arguments, Checks& ch
                {"closeopen", CloseWhileOpen},
                {"version", VersionCase},
                {"layouts", LayoutCase},
+               {"markingcode", MarkingCodeCase},
                {"replug", ReplugCase},
                {"replugcycles", ReplugCyclesCase},
                {"chunkduringtyping", ChunkDuringTyping},
