@@ -72,19 +72,23 @@ std::bitset<256> SpareKeys::Keycodes() const {
   return keycodes;
 }
 
-void SpareKeys::Type(char32_t character, std::unique_lock<std::mutex>& lock) {
-  Key* key = Choose(character, lock);
+bool SpareKeys::Type(char32_t character, std::unique_lock<std::mutex>& lock) {
+  bool waited = false;
+  Key* key = Choose(character, lock, waited);
   // Another program (xdotool, say) may bind the same empty keycodes: a key it
   // holds leaves the pool.
-  while (key != nullptr && key->character != character && !Bind(*key, character)) {
+  while (key != nullptr && key->character != character) {
+    waited = true;  // on the focused window, or for the grab
+    if (Bind(*key, character)) break;
     const unsigned taken = key->keycode;
     std::erase_if(keys_, [&](const Key& k) { return k.keycode == taken; });
-    key = Choose(character, lock);
+    key = Choose(character, lock, waited);
   }
-  if (key == nullptr) return;
+  if (key == nullptr) return waited;
   XTestFakeKeyEvent(display_, key->keycode, True, CurrentTime);
   XTestFakeKeyEvent(display_, key->keycode, False, CurrentTime);
   key->queued = true;
+  return waited;
 }
 
 void SpareKeys::Sent() {
@@ -102,7 +106,8 @@ void SpareKeys::Sent() {
   if (any) wake_.notify_one();
 }
 
-SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mutex>& lock) {
+SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mutex>& lock,
+                                  bool& waited) {
   while (true) {
     if (keys_.empty()) return nullptr;
     for (Key& key : keys_) {
@@ -131,6 +136,7 @@ SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mute
     // The keys may change while the lock is released: look again after.
     XFlush(display_);
     wake_.wait_until(lock, free_at);
+    waited = true;
   }
 }
 

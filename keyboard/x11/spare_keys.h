@@ -60,8 +60,10 @@ class SpareKeys {
   std::bitset<256> Keycodes() const;
   // Queues a press and a release that type the character, binding a key for
   // it first if needed; may wait (with `lock` released) until a key may be
-  // rebound. Types nothing when the keymap has no empty keycode.
-  void Type(char32_t character, std::unique_lock<std::mutex>& lock);
+  // rebound. Types nothing when the keymap has no empty keycode. True when
+  // it waited (for a key, or for the focused window to read a binding):
+  // the keyboard's state may have changed meanwhile.
+  bool Type(char32_t character, std::unique_lock<std::mutex>& lock);
   // Tells that the queued events have gone out to the server.
   void Sent();
 
@@ -73,7 +75,8 @@ class SpareKeys {
     bool queued = false;  // events queued and not yet sent
   };
 
-  Key* Choose(char32_t character, std::unique_lock<std::mutex>& lock);
+  // Sets `waited` when it waits.
+  Key* Choose(char32_t character, std::unique_lock<std::mutex>& lock, bool& waited);
   // False when another program holds the key.
   bool Bind(Key& key, char32_t character);
   void Restore(Key& key);
