@@ -62,13 +62,16 @@ void PingedWindow::Run() {
         continue;
       }
       if (before_answer_) before_answer_();
+      {
+        // Counted first: the pinging side may look as soon as it has the answer.
+        const std::lock_guard lock(mutex_);
+        ++answered_;
+      }
       // Answered as a window manager expects it: back to the root window.
       event.xclient.window = DefaultRootWindow(display);
       XSendEvent(display, event.xclient.window, False,
                  SubstructureNotifyMask | SubstructureRedirectMask, &event);
       XFlush(display);
-      const std::lock_guard lock(mutex_);
-      ++answered_;
     }
     pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
     poll(watched, 2, -1);
