@@ -41,7 +41,10 @@ FocusPing::FocusPing() : display_(OpenDisplay()) {
 }
 
 unsigned long FocusPing::PingWindow(unsigned long focus) {
-  if (focus == last_focus_) return last_target_;
+  // Only a window that takes pings is remembered (until a ping goes
+  // unanswered): the focus window's number may be reused by a new window,
+  // which may take pings where the old one did not.
+  if (focus == last_focus_ && last_target_ != 0) return last_target_;
   Display* display = display_.get();
   Window target = 0;
   for (Window window = focus; window != 0 && target == 0;) {
