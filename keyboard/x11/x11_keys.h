@@ -35,8 +35,9 @@
 //    natural one (letters, digits, space, Return, Tab, Backspace, Escape,
 //    Shift, Caps Lock, and right Alt for the key that holds level three),
 //    otherwise a free code; KeybdEvent maps it back to the X keycode.
-//  - TypeCharacter types a character on an empty keycode bound to it for a
-//    while (spare_keys.h).
+//  - TypeCharacter types a character on a level of an empty keycode bound
+//    to it for a while (spare_keys.h), holding Shift and the level-three key
+//    as the level needs.
 //  - Received bytes mean what they mean in Windows-1252.
 //  - GetKeyState(VK_CAPITAL) has bit 0 set while XKB's locked modifiers
 //    include Lock.

@@ -29,12 +29,24 @@
 
 namespace {
 
-// The X11 services, made at the first text (on the test display) and kept
-// for the whole program, as the program keeps them.
-keyboard::KeyServiceOwner keys_in_use(keyboard::CreateKeyService);
-
 const testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());
+
+// The X11 services, made at the first text (on the test display) and kept
+// for the whole program, as the program keeps them; given up before the
+// display goes (environments end in reverse order), so that their helper
+// threads never talk to a server that is gone.
+class KeyServices : public testing::Environment {
+ public:
+  void SetUp() override { owner_.emplace(keyboard::CreateKeyService); }
+  void TearDown() override { owner_.reset(); }
+  keyboard::KeyService& Service() { return owner_->Service(); }
+
+ private:
+  std::optional<keyboard::KeyServiceOwner> owner_;
+};
+KeyServices* const keys_in_use = static_cast<KeyServices*>(
+    testing::AddGlobalTestEnvironment(std::make_unique<KeyServices>().release()));
 
 std::string Display() {
   return getenv("DISPLAY");
@@ -137,7 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
 using keyboard_test::kLayouts;
-using keyboard_test::kPayloads;
 using keyboard_test::Layout;
 using keyboard_test::Payload;
 
@@ -145,7 +156,7 @@ class X11PayloadTest : public X11KeysTest, public testing::WithParamInterface<La
 
 TEST_P(X11PayloadTest, EveryPayloadArrivesExactly) {
   test_support::SetXkbLayouts(Display(), GetParam().layouts, GetParam().variants);
-  for (const Payload& payload : kPayloads) {
+  for (const Payload& payload : keyboard_test::X11Payloads()) {
     EXPECT_EQ(Typed(payload.bytes, payload.prefix), payload.expected) << payload.name;
   }
 }
@@ -155,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, X11PayloadTest, testing::ValuesIn(kLayouts),
                            return info.param.name;
                          });
 
-TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareKeycodes) {
-  // The whole Cyrillic alphabet, both cases, twice, on a US layout: spare
-  // keycodes are fewer, so they are rebound as typing goes.
-  std::string alphabet;
+TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareLevels) {
+  // The whole Cyrillic alphabet, both cases, and 60 Greek and Armenian
+  // letters, twice, on a US layout: the levels of the spare keycodes are
+  // fewer, so they are rebound as typing goes.
+  std::string alphabet = keyboard_test::kSixtyWithoutKeys;
   for (const char* letter :
        {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п", "р",
         "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я", "Ё", "Я"}) {
@@ -265,7 +277,7 @@ TEST_F(X11KeysTest, FollowsLayoutChanges) {
 
 TEST_F(X11KeysTest, MapsLikeVkKeyScanA) {
   test_support::SetXkbLayouts(Display(), "de");
-  keyboard::KeyService& keys = keys_in_use.Service();
+  keyboard::KeyService& keys = keys_in_use->Service();
   SendKeys("");  // sees the new layout
   const struct {
     char32_t character;
