@@ -14,10 +14,12 @@
 // Then text that no key of the layout types (Cyrillic on a US layout), which
 // goes through spare keycodes bound for a while: characters per second until
 // the recorder has the whole text, checked character for character. Once
-// with 16 different letters (fewer than the spare keycodes, so every letter
-// stays bound) and once with the 33 of the alphabet (more, so keys are
-// rebound as the text goes, each after a pause that lets clients read the
-// events typed under the old binding).
+// with 16 different letters (fewer than the spare keycodes), once with the
+// 33 of the alphabet (more than the keycodes, fewer than their levels, so
+// every letter stays bound), and once with 100 different characters (Greek,
+// Armenian and Georgian letters: more than the levels of the spare keycodes
+// of a one-group keymap, so levels are rebound as the text goes, each after
+// a pause that lets clients read the events typed under the old binding).
 //
 // Last, a QR code's URL with all 52 Latin letters, typed as scans on a
 // Russian desk (ru,us: the letters come from the keymap's Latin group) and on
@@ -126,6 +128,31 @@ std::vector<std::string> CyrillicChunks(const std::vector<const char*>& letters,
     chunks.back() += letters[(i * 7) % letters.size()];
   }
   return chunks;
+}
+
+// 100 different letters, one UTF-8 string each, that no key of a US layout
+// types: Greek capitals and small letters, Armenian and Georgian ones.
+std::vector<std::string> HundredCharacters() {
+  std::vector<char32_t> code_points;
+  for (char32_t c = U'\u0391'; c <= U'\u03A9'; ++c) {
+    if (c != U'\u03A2') code_points.push_back(c);  // no capital final sigma
+  }
+  for (char32_t c = U'\u03B1'; c <= U'\u03C9'; ++c) code_points.push_back(c);
+  for (char32_t c = U'\u0561'; c <= U'\u0586'; ++c) code_points.push_back(c);
+  for (char32_t c = U'\u10D0'; code_points.size() < 100; ++c) code_points.push_back(c);
+  std::vector<std::string> characters;
+  for (const char32_t c : code_points) {
+    std::string utf8;
+    if (c < 0x800) {
+      utf8 += char(0xC0 | c >> 6);
+    } else {
+      utf8 += char(0xE0 | c >> 12);
+      utf8 += char(0x80 | (c >> 6 & 0x3F));
+    }
+    utf8 += char(0x80 | (c & 0x3F));
+    characters.push_back(utf8);
+  }
+  return characters;
 }
 
 // Characters per second typing `chunks` with SendText; 0 when a character
@@ -243,8 +270,12 @@ int main() {
                                              "к", "л", "м", "н", "о", "п", "р", "с", "т", "у", "ф",
                                              "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я"};
   const std::vector<const char*> sixteen(alphabet.begin(), alphabet.begin() + 16);
+  const std::vector<std::string> hundred_strings = HundredCharacters();
+  std::vector<const char*> hundred;
+  for (const std::string& character : hundred_strings) hundred.push_back(character.c_str());
   std::printf(
-      "Characters without a key (Cyrillic on a US layout), median of the runs, each "
+      "Characters without a key on a US layout (Cyrillic; 100: Greek, Armenian, Georgian), "
+      "median of the runs, each "
       "checked character for character:\n");
   bool all_right = true;
   const struct {
@@ -254,9 +285,10 @@ int main() {
     int rounds;
   } unicode_series[] = {
       {"16 different letters", sixteen, 3000, 3},
-      // Slow by design (a key is rebound at the earliest 0.5 s after it was
-      // last typed): a short text, once.
-      {"33 different letters", alphabet, 330, 1},
+      {"33 different letters", alphabet, 3300, 3},
+      // Slow by design (a level is rebound at the earliest 0.5 s after it
+      // was last typed): a short text, once.
+      {"100 different characters", hundred, 1000, 1},
   };
   for (const auto& series_of : unicode_series) {
     const std::vector<std::string> chunks = CyrillicChunks(series_of.letters, series_of.characters);
@@ -265,7 +297,7 @@ int main() {
       unicode_rates.push_back(UnicodeRate(recorder, chunks, series_of.characters));
       all_right = all_right && unicode_rates.back() > 0;
     }
-    std::printf("  %-22s %5zu x %d %9.0f characters/s (goal: at least 1000)\n", series_of.name,
+    std::printf("  %-24s %5zu x %d %9.0f characters/s (goal: at least 1000)\n", series_of.name,
                 series_of.characters, series_of.rounds, Median(unicode_rates));
   }
 

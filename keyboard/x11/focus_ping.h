@@ -33,7 +33,8 @@ class FocusPing {
 
  private:
   // The window to ping for `focus`: the focus window or one of its parents
-  // that lists _NET_WM_PING in WM_PROTOCOLS; 0 when none does.
+  // that lists _NET_WM_PING in WM_PROTOCOLS; 0 when none does. Looked up
+  // again unless a target was found for the same focus window last time.
   unsigned long PingWindow(unsigned long focus);
 
   DisplayPtr display_;

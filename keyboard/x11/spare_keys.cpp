@@ -10,16 +10,33 @@
 namespace keyboard::x11 {
 namespace {
 
-// The keysym a keycode carries first, by a round trip.
-KeySym FirstKeysym(Display* display, unsigned keycode) {
+// The keysyms a keycode carries in the core protocol's view, by a round trip.
+std::vector<KeySym> CoreKeysyms(Display* display, unsigned keycode) {
   int per_keycode = 0;
   KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(keycode), 1, &per_keycode);
-  const KeySym first = keysyms != nullptr && per_keycode > 0 ? keysyms[0] : NoSymbol;
-  if (keysyms != nullptr) XFree(keysyms);
-  return first;
+  std::vector<KeySym> result;
+  if (keysyms != nullptr) {
+    result.assign(keysyms, keysyms + std::max(per_keycode, 0));
+    XFree(keysyms);
+  }
+  return result;
 }
 
 }  // namespace
+
+bool SpareKeys::Key::Bound() const {
+  return std::any_of(levels.begin(), levels.end(), [](const Level& l) { return l.character != 0; });
+}
+
+bool SpareKeys::Key::Queued() const {
+  return std::any_of(levels.begin(), levels.end(), [](const Level& l) { return l.queued; });
+}
+
+SpareKeys::Clock::time_point SpareKeys::Key::LastSent() const {
+  Clock::time_point last{};
+  for (const Level& level : levels) last = std::max(last, level.last_sent);
+  return last;
+}
 
 SpareKeys::SpareKeys(std::mutex& display_mutex, Display* display)
     : mutex_(display_mutex), display_(display), thread_([this] { Run(); }) {}
@@ -39,22 +56,53 @@ SpareKeys::~SpareKeys() {
   const XIOErrorHandler previous = XSetIOErrorHandler([](Display*) { return 0; });
   // Give clients their time to read the last events before the keys go.
   for (Key& key : keys_) {
-    if (key.character == 0) continue;
-    if (key.queued) Sent();
-    std::this_thread::sleep_until(key.last_sent + kReuseAfter);
+    if (!key.Bound()) continue;
+    if (key.Queued()) Sent();
+    std::this_thread::sleep_until(key.LastSent() + kReuseAfter);
     Restore(key);
   }
   XFlush(display_);
   XSetIOErrorHandler(previous);
 }
 
+SpareLevels::Keysyms SpareKeys::KeysymsOf(const Key& key) const {
+  SpareLevels::Keysyms keysyms{};
+  for (unsigned level = 0; level < SpareLevels::kMaxLevels; ++level) {
+    const char32_t character = key.levels[level].character;
+    keysyms[level] = character != 0 ? CharacterKeysym(character) : NoSymbol;
+  }
+  return keysyms;
+}
+
+bool SpareKeys::Ours(const Key& key) {
+  const SpareLevels::Keysyms ours = KeysymsOf(key);
+  for (const KeySym keysym : CoreKeysyms(display_, key.keycode)) {
+    if (keysym != NoSymbol && std::find(ours.begin(), ours.end(), keysym) == ours.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SpareKeys::StillBound(const Key& key) {
+  const std::vector<KeySym> now = CoreKeysyms(display_, key.keycode);
+  for (const KeySym keysym : KeysymsOf(key)) {
+    if (keysym != NoSymbol && std::find(now.begin(), now.end(), keysym) == now.end()) return false;
+  }
+  return Ours(key);
+}
+
 void SpareKeys::SetPool(const std::vector<unsigned>& spare_keycodes) {
+  levels_ = std::make_unique<SpareLevels>(display_);
   std::vector<Key> keys;
   for (const Key& key : keys_) {
-    if (key.character != 0 &&
-        FirstKeysym(display_, key.keycode) == CharacterKeysym(key.character)) {
-      keys.push_back(key);
+    // A binding of ours that the keymap still shows, with levels the new
+    // keymap still has.
+    bool fits = true;
+    for (unsigned level = levels_->Levels(); level < SpareLevels::kMaxLevels; ++level) {
+      fits = fits && key.levels[level].character == 0;
     }
+    if (key.Bound() && fits && StillBound(key)) keys.push_back(key);
   }
   for (const unsigned keycode : spare_keycodes) {
     if (keycode > 255) continue;
@@ -72,19 +120,30 @@ std::bitset<256> SpareKeys::Keycodes() const {
   return keycodes;
 }
 
-void SpareKeys::Type(char32_t character, std::unique_lock<std::mutex>& lock) {
-  Key* key = Choose(character, lock);
+bool SpareKeys::Type(char32_t character, std::unique_lock<std::mutex>& lock) {
+  bool waited = false;
+  Slot slot = Choose(character, lock, waited);
   // Another program (xdotool, say) may bind the same empty keycodes: a key it
   // holds leaves the pool.
-  while (key != nullptr && key->character != character && !Bind(*key, character)) {
-    const unsigned taken = key->keycode;
+  while (slot.key != nullptr && slot->character != character) {
+    waited = true;  // on the focused window, or for the grab
+    if (Bind(slot, character)) break;
+    const unsigned taken = slot.key->keycode;
     std::erase_if(keys_, [&](const Key& k) { return k.keycode == taken; });
-    key = Choose(character, lock);
+    slot = Choose(character, lock, waited);
   }
-  if (key == nullptr) return;
-  XTestFakeKeyEvent(display_, key->keycode, True, CurrentTime);
-  XTestFakeKeyEvent(display_, key->keycode, False, CurrentTime);
-  key->queued = true;
+  if (slot.key == nullptr) return waited;
+  const std::vector<unsigned> modifiers = levels_->ModifierKeys(slot.level);
+  for (const unsigned modifier : modifiers) {
+    XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+  }
+  XTestFakeKeyEvent(display_, slot.key->keycode, True, CurrentTime);
+  XTestFakeKeyEvent(display_, slot.key->keycode, False, CurrentTime);
+  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+    XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
+  }
+  slot->queued = true;
+  return waited;
 }
 
 void SpareKeys::Sent() {
@@ -93,59 +152,81 @@ void SpareKeys::Sent() {
   bool any = false;
   Clock::time_point now;
   for (Key& key : keys_) {
-    if (!key.queued) continue;
-    if (!any) now = Clock::now();
-    any = true;
-    key.queued = false;
-    key.last_sent = now;
+    for (Level& level : key.levels) {
+      if (!level.queued) continue;
+      if (!any) now = Clock::now();
+      any = true;
+      level.queued = false;
+      level.last_sent = now;
+    }
   }
   if (any) wake_.notify_one();
 }
 
-SpareKeys::Key* SpareKeys::Choose(char32_t character, std::unique_lock<std::mutex>& lock) {
+SpareKeys::Slot SpareKeys::Choose(char32_t character, std::unique_lock<std::mutex>& lock,
+                                  bool& waited) {
   while (true) {
-    if (keys_.empty()) return nullptr;
+    if (keys_.empty()) return {};
+    const unsigned levels = levels_->Levels();
     for (Key& key : keys_) {
-      if (key.character == character) return &key;
+      for (unsigned level = 0; level < levels; ++level) {
+        if (key.levels[level].character == character) return {&key, level};
+      }
     }
-    // Free keys from the top: other programs that bind empty keycodes
-    // usually take the lowest.
+    // A free level of a key in use first, then a free key from the top:
+    // other programs that bind empty keycodes usually take the lowest.
     for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
-      if (key->character == 0 && !key->queued) return &*key;
+      if (!key->Bound()) continue;
+      for (unsigned level = 0; level < levels; ++level) {
+        const Level& l = key->levels[level];
+        if (l.character == 0 && !l.queued) return {&*key, level};
+      }
     }
-    // Every key is bound: the one whose events went out longest ago, once
+    for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
+      if (!key->Bound() && !key->Queued()) return {&*key, 0};
+    }
+    // Every level is bound: the one whose events went out longest ago, once
     // clients have had their time to read them.
-    const bool any_queued =
-        std::any_of(keys_.begin(), keys_.end(), [](const Key& k) { return k.queued; });
-    if (any_queued &&
-        std::all_of(keys_.begin(), keys_.end(), [](const Key& k) { return k.queued; })) {
+    bool any_queued = false;
+    bool all_queued = true;
+    for (const Key& key : keys_) {
+      for (unsigned level = 0; level < levels; ++level) {
+        any_queued = any_queued || key.levels[level].queued;
+        all_queued = all_queued && key.levels[level].queued;
+      }
+    }
+    if (any_queued && all_queued) {
       XFlush(display_);
       Sent();
     }
-    Key* oldest = nullptr;
+    Slot oldest;
     for (Key& key : keys_) {
-      if (!key.queued && (oldest == nullptr || key.last_sent < oldest->last_sent)) oldest = &key;
+      for (unsigned level = 0; level < levels; ++level) {
+        const Level& l = key.levels[level];
+        if (!l.queued && (oldest.key == nullptr || l.last_sent < oldest->last_sent)) {
+          oldest = {&key, level};
+        }
+      }
     }
     const Clock::time_point free_at = oldest->last_sent + kReuseAfter;
     if (Clock::now() >= free_at) return oldest;
     // The keys may change while the lock is released: look again after.
     XFlush(display_);
     wake_.wait_until(lock, free_at);
+    waited = true;
   }
 }
 
-bool SpareKeys::Bind(Key& key, char32_t character) {
+bool SpareKeys::Bind(Slot slot, char32_t character) {
+  Key& key = *slot.key;
   // Checked and changed with the server grabbed, so that nobody binds the
   // key in between.
   XGrabServer(display_);
-  const KeySym now = FirstKeysym(display_, key.keycode);
-  const bool ours =
-      now == NoSymbol || (key.character != 0 && now == CharacterKeysym(key.character));
+  const bool ours = Ours(key);
   if (ours) {
-    // The keysym on both levels: a lone letter keysym would otherwise read
-    // as its lower case unshifted.
-    KeySym keysyms[2] = {CharacterKeysym(character), CharacterKeysym(character)};
-    XChangeKeyboardMapping(display_, static_cast<int>(key.keycode), 2, keysyms, 1);
+    SpareLevels::Keysyms keysyms = KeysymsOf(key);
+    keysyms[slot.level] = CharacterKeysym(character);
+    levels_->Bind(key.keycode, keysyms);
   }
   XUngrabServer(display_);
   if (!ours) return false;
@@ -156,31 +237,28 @@ bool SpareKeys::Bind(Key& key, char32_t character) {
   // notice to every client, before the ping.
   XSync(display_, False);
   focus_ping_.Wait(kPingTimeout);
-  key.character = character;
+  slot->character = character;
   wake_.notify_one();
   return true;
 }
 
 void SpareKeys::Restore(Key& key) {
   XGrabServer(display_);
-  if (FirstKeysym(display_, key.keycode) == CharacterKeysym(key.character)) {
-    KeySym nothing = NoSymbol;
-    XChangeKeyboardMapping(display_, static_cast<int>(key.keycode), 1, &nothing, 1);
-  }
+  if (Ours(key)) levels_->Clear(key.keycode);
   XUngrabServer(display_);
-  key.character = 0;
+  for (Level& level : key.levels) level.character = 0;
 }
 
 void SpareKeys::Run() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    // The next moment a binding has been left alone long enough.
+    // The next moment a key has been left alone long enough.
     Clock::time_point next = Clock::time_point::max();
     bool restored = false;
     const Clock::time_point now = Clock::now();
     for (Key& key : keys_) {
-      if (key.character == 0 || key.queued) continue;
-      const Clock::time_point due = key.last_sent + kRestoreAfter;
+      if (!key.Bound() || key.Queued()) continue;
+      const Clock::time_point due = key.LastSent() + kRestoreAfter;
       if (due <= now) {
         Restore(key);
         restored = true;

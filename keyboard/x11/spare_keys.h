@@ -1,6 +1,7 @@
 // Types characters that no key of the layout produces, on keycodes the
-// keymap leaves empty: such a keycode is bound to the character's keysym
-// while it is needed and put back to nothing afterwards.
+// keymap leaves empty: such a keycode is bound to the characters' keysyms,
+// one on each of its levels (spare_levels.h), while they are needed and put
+// back to nothing afterwards. A binding is a level of a key.
 //
 // Clients read the keymap lazily: after a mapping notice they fetch it when
 // they next translate a key event, not when the notice comes. So a binding
@@ -13,24 +14,29 @@
 //    notice (focus_ping.h), for clients that read notices on another
 //    connection than their key events (Chromium);
 //  - a character that is still bound is typed again on its key, with no
-//    change to the keymap at all;
-//  - a key is rebound to another character only when its last event went out
-//    at least kReuseAfter ago (the least recently used key first), and put
-//    back to nothing once typing has left it alone for kRestoreAfter, by a
-//    helper thread;
+//    change to the keymap at all; a new binding on a free level of a key
+//    leaves the key's other levels as they were, so events typed on them
+//    read the same under it;
+//  - a level is rebound to another character only when its last event went
+//    out at least kReuseAfter ago (the least recently used level first), and
+//    a key put back to nothing once typing has left it alone for
+//    kRestoreAfter, by a helper thread;
 //  - binding and put-back happen with the server grabbed and only when the
-//    key is still empty or carries our keysym, so a keymap loaded meanwhile,
+//    key is still empty or carries only our keysyms, so a keymap loaded meanwhile,
 //    or another program's binding of the same keycode, is left alone.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "keyboard/x11/focus_ping.h"
+#include "keyboard/x11/spare_levels.h"
 #include "keyboard/x11/x_display.h"
 
 namespace keyboard::x11 {
@@ -58,29 +64,52 @@ class SpareKeys {
   void SetPool(const std::vector<unsigned>& spare_keycodes);
   // Every keycode this class binds, bound or not.
   std::bitset<256> Keycodes() const;
-  // Queues a press and a release that type the character, binding a key for
-  // it first if needed; may wait (with `lock` released) until a key may be
-  // rebound. Types nothing when the keymap has no empty keycode.
-  void Type(char32_t character, std::unique_lock<std::mutex>& lock);
+  // Queues a press and a release that type the character (with the
+  // modifier keys of its level held), binding a level of a key for it first
+  // if needed; may wait (with `lock` released) until a level may be
+  // rebound. Types nothing when the keymap has no empty keycode. True when
+  // it waited (for a key, or for the focused window to read a binding):
+  // the keyboard's state may have changed meanwhile.
+  bool Type(char32_t character, std::unique_lock<std::mutex>& lock);
   // Tells that the queued events have gone out to the server.
   void Sent();
 
  private:
-  struct Key {
-    unsigned keycode = 0;
+  struct Level {
     char32_t character = 0;  // 0: not bound
     Clock::time_point last_sent{};
     bool queued = false;  // events queued and not yet sent
   };
+  struct Key {
+    unsigned keycode = 0;
+    std::array<Level, SpareLevels::kMaxLevels> levels{};
+    bool Bound() const;
+    bool Queued() const;
+    Clock::time_point LastSent() const;
+  };
+  struct Slot {
+    Key* key = nullptr;
+    unsigned level = 0;
+    Level& operator*() const { return key->levels[level]; }
+    Level* operator->() const { return &key->levels[level]; }
+  };
 
-  Key* Choose(char32_t character, std::unique_lock<std::mutex>& lock);
+  // Sets `waited` when it waits. No key: empty slot.
+  Slot Choose(char32_t character, std::unique_lock<std::mutex>& lock, bool& waited);
   // False when another program holds the key.
-  bool Bind(Key& key, char32_t character);
+  bool Bind(Slot slot, char32_t character);
+  // The keysyms the key carries now, one by level.
+  SpareLevels::Keysyms KeysymsOf(const Key& key) const;
+  // Whether the key's keysyms (by a round trip) are ours or none.
+  bool Ours(const Key& key);
+  // Whether the key carries every keysym we bound to it, and no other.
+  bool StillBound(const Key& key);
   void Restore(Key& key);
   void Run();
 
   std::mutex& mutex_;
   _XDisplay* display_;
+  std::unique_ptr<SpareLevels> levels_;  // of the keymap in effect
   std::vector<Key> keys_;
   FocusPing focus_ping_;
   std::condition_variable wake_;

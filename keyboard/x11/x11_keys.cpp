@@ -41,7 +41,7 @@ X11Keys::X11Keys()
 X11Keys::~X11Keys() {
   const std::lock_guard lock(mutex_);
   if (typing_group_ == user_group_) return;
-  LockGroup(user_group_);
+  RestoreUsersGroup();
   flush_.FlushNow();
 }
 
@@ -59,13 +59,39 @@ void X11Keys::ReadLayout() {
     tables_.emplace_back(levels);
   }
   user_group_ = typing_group_ = wanted_group_ = layouts.active_group;
+  watch_.TakeForeignGroup();  // the user's group is the one just read
 }
 
 void X11Keys::LockGroup(unsigned group) {
   if (group == typing_group_) return;
-  watch_.OwnGroupChange();
+  // A lock that the user has made since our last one is theirs to keep.
+  watch_.Poll();
+  FollowUsersGroup();
+  if (group == typing_group_) return;
+  watch_.OwnGroupChange(group);
   XkbLockGroup(display_.get(), XkbUseCoreKbd, group);
   typing_group_ = group;
+  flush_.Queued();
+}
+
+void X11Keys::FollowUsersGroup() {
+  const std::optional<unsigned> users = watch_.TakeForeignGroup();
+  if (!users || *users >= tables_.size()) return;
+  user_group_ = *users;
+  // Unless a lock of ours went out after the user's, the keys that follow
+  // go under the user's group.
+  typing_group_ = watch_.Group();
+}
+
+void X11Keys::RestoreUsersGroup() {
+  // With the server grabbed, so that no other client's lock can come between
+  // the look at the group and ours: the user may have switched while a
+  // binding waited for the focused window, or while the text was on its way.
+  XGrabServer(display_.get());
+  watch_.Query();
+  FollowUsersGroup();
+  LockGroup(user_group_);
+  XUngrabServer(display_.get());
   flush_.Queued();
 }
 
@@ -88,6 +114,7 @@ void X11Keys::BeginText() {
   const std::lock_guard lock(mutex_);
   watch_.Poll();
   if (watch_.TakeLayoutChange() || watch_.Group() != user_group_) ReadLayout();
+  FollowUsersGroup();
   // A text that ended without Flush() (none should) leaves no group behind.
   LockGroup(user_group_);
   wanted_group_ = user_group_;
@@ -144,7 +171,11 @@ void X11Keys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t fl
 
 void X11Keys::TypeCharacter(char32_t character) {
   std::unique_lock lock(mutex_);
-  spare_.Type(character, lock);
+  // The user may have switched the group while it waited.
+  if (spare_.Type(character, lock)) {
+    watch_.Query();
+    FollowUsersGroup();
+  }
   flush_.Queued();
 }
 
@@ -154,7 +185,7 @@ char32_t X11Keys::ByteToCharacter(uint8_t byte) {
 
 void X11Keys::Flush() {
   const std::lock_guard lock(mutex_);
-  LockGroup(user_group_);
+  if (typing_group_ != user_group_) RestoreUsersGroup();
   wanted_group_ = user_group_;
   in_text_ = false;
   flush_.FlushNow();

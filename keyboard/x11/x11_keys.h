@@ -24,13 +24,21 @@
 //    Latin text on a Russian desk switches once there and once back), and
 //    the user's group is locked again before the first key it needs and at
 //    the end of every text (Flush), whatever ended it.
+//  - The user may switch the layout while a text is being typed in another
+//    group (a binding can wait up to a second for the focused window). Their
+//    lock is told from ours by the request number its notice carries: the
+//    keys that follow are mapped in their group, or ours is locked again
+//    before them, and their group is the one restored at the end. That
+//    restore looks at the group with the server grabbed, so no other
+//    client's switch can slip in between.
 //  - Each key in use gets a virtual key: Windows' own code where there is a
 //    natural one (letters, digits, space, Return, Tab, Backspace, Escape,
 //    Shift, Caps Lock, and right Alt for the key that holds level three),
 //    otherwise a free code; KeybdEvent maps it back to the X keycode.
-//  - TypeCharacter types a character on an empty keycode bound to it for a
-//    while (spare_keys.h); the data separators too (GS as keysym
-//    0x100001D), which a terminal receives as the byte.
+//  - TypeCharacter types a character on a level of an empty keycode bound
+//    to it for a while (spare_keys.h), holding Shift and the level-three key
+//    as the level needs; the data separators too (GS as keysym 0x100001D),
+//    which a terminal receives as the byte.
 //  - Received bytes mean what they mean in Windows-1252.
 //  - GetKeyState(VK_CAPITAL) has bit 0 set while XKB's locked modifiers
 //    include Lock.
@@ -38,9 +46,9 @@
 // The tables are built from XKB when the service starts and rebuilt at the
 // start of a text whenever the server has announced a new keymap or another
 // group (not for the bindings of our own spare keys, nor for our own group
-// changes). The Caps Lock state,
-// too, comes from XKB's notices, so typing a text costs no round trip to the
-// server unless Caps Lock had to be toggled.
+// changes). The Caps Lock state, too, comes from XKB's notices, so typing a
+// text costs no round trip to the server unless Caps Lock had to be toggled,
+// a spare key bound, or the text ended in another group than the user's.
 #pragma once
 
 #include <mutex>
@@ -79,6 +87,11 @@ class X11Keys final : public KeyService {
   void ReadLayout();
   // Queues a lock of `group` if the keys do not go under it already.
   void LockGroup(unsigned group);
+  // Takes the group that the user has locked meanwhile, if they did.
+  void FollowUsersGroup();
+  // Locks the user's group again at the end of a text, unless the user has
+  // chosen another since: a round trip.
+  void RestoreUsersGroup();
 
   std::mutex mutex_;  // the connection is shared with the helper threads
   DisplayPtr display_;

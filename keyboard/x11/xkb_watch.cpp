@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <utility>
+
 #include "lcl/sysutils.h"
 
 namespace keyboard::x11 {
@@ -59,10 +61,9 @@ void XkbWatch::Poll() {
     }
     // A notice carries the number of this connection's last request that the
     // server had carried out when it was sent; one older than the last
-    // Query(), or than our own last change of the group, tells nothing new.
-    if ((xkb.state.changed & XkbGroupStateMask) && xkb.state.serial >= query_serial_ &&
-        xkb.state.serial >= own_group_serial_) {
-      group_ = unsigned(xkb.state.group);
+    // Query() tells nothing new.
+    if ((xkb.state.changed & XkbGroupStateMask) && xkb.state.serial >= query_serial_) {
+      Noticed(xkb.state.serial, unsigned(xkb.state.group));
     }
     if ((xkb.state.changed & XkbModifierLockMask) && xkb.state.serial >= query_serial_) {
       caps_lock_locked_ = (xkb.state.locked_mods & LockMask) != 0;
@@ -75,11 +76,29 @@ void XkbWatch::Query() {
   XkbStateRec state{};
   XkbGetState(display_, XkbUseCoreKbd, &state);
   caps_lock_locked_ = (state.locked_mods & LockMask) != 0;
+  // The server has carried out every lock of ours by now.
+  if (unsigned(state.group) != Group()) foreign_group_ = unsigned(state.group);
+  own_locks_.clear();
   group_ = state.group;
 }
 
-void XkbWatch::OwnGroupChange() {
-  own_group_serial_ = NextRequest(display_);
+void XkbWatch::Noticed(unsigned long serial, unsigned group) {
+  // The group our own locks had set by the notice's request number.
+  unsigned ours = group_;
+  while (!own_locks_.empty() && own_locks_.front().serial <= serial) {
+    ours = own_locks_.front().group;
+    own_locks_.pop_front();
+  }
+  if (group != ours) foreign_group_ = group;
+  group_ = group;
+}
+
+void XkbWatch::OwnGroupChange(unsigned group) {
+  own_locks_.push_back({NextRequest(display_), group});
+}
+
+std::optional<unsigned> XkbWatch::TakeForeignGroup() {
+  return std::exchange(foreign_group_, std::nullopt);
 }
 
 bool XkbWatch::TakeLayoutChange() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <bitset>
+#include <deque>
+#include <optional>
 
 #include "keyboard/x11/x_display.h"
 
@@ -26,25 +28,39 @@ class XkbWatch {
   // that touches nothing else is no new layout.
   void SetOwnKeycodes(const std::bitset<256>& keycodes) { own_keycodes_ = keycodes; }
 
-  // Tells that this connection is about to queue a change of the group: the
-  // group notices sent before the server carries it out are stale by then.
-  void OwnGroupChange();
+  // Tells that this connection is about to queue a lock of `group`. A group
+  // notice is then told from one of another client (the user's switch) by
+  // the request number it carries: whatever our last lock before that
+  // number set, the notice's group is someone else's choice when it differs.
+  void OwnGroupChange(unsigned group);
 
   // Whether the keymap changed since the last call.
   bool TakeLayoutChange();
-  // The group in effect, as of the last Poll() or Query().
-  unsigned Group() const { return group_; }
+  // The group in effect once the server has carried out our locks so far,
+  // as of the last Poll() or Query().
+  unsigned Group() const { return own_locks_.empty() ? group_ : own_locks_.back().group; }
+  // The group that another client locked since the last call, if one did.
+  std::optional<unsigned> TakeForeignGroup();
   // Caps Lock locked (toggled on), as of the last Poll() or Query().
   bool CapsLockLocked() const { return caps_lock_locked_; }
 
  private:
+  // A group notice that carries request number `serial`.
+  void Noticed(unsigned long serial, unsigned group);
+
   _XDisplay* display_;
   int event_base_ = 0;
   bool layout_changed_ = false;
   bool caps_lock_locked_ = false;
-  unsigned group_ = 0;
-  unsigned long query_serial_ = 0;      // request number of the last Query()
-  unsigned long own_group_serial_ = 0;  // request number of our last group change
+  struct OwnLock {
+    unsigned long serial;  // its request number
+    unsigned group;
+  };
+
+  unsigned group_ = 0;             // as of the last notice or Query()
+  std::deque<OwnLock> own_locks_;  // sent since then
+  std::optional<unsigned> foreign_group_;
+  unsigned long query_serial_ = 0;  // request number of the last Query()
   std::bitset<256> own_keycodes_;
 };
 

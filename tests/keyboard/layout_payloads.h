@@ -2,8 +2,10 @@
 // every typing test that checks what arrives in a window.
 #pragma once
 
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace keyboard_test {
 
@@ -42,6 +44,25 @@ inline const Payload kPayloads[] = {
     // group has them, so keys are rebound within the text.
     {"CyrillicAlphabetPrefix", kCyrillicAlphabet, "1", kCyrillicAlphabet + "1"},
 };
+
+// X11 only: 60 different characters that no layout below has (Greek and
+// Armenian letters), on every level of the spare keycodes (more than the
+// keycodes, fewer than their levels), then the same backwards.
+inline const std::string kSixtyWithoutKeys =
+    "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρςστυφχψωաբգդեզէըթժի";
+inline const std::string kSixtyBackwards =
+    "իժթըէզեդգբաωψχφυτσςρποξνμλκιθηζεδγβαΩΨΧΦΥΤΣΡΠΟΞΝΜΛΚΙΘΗΖΕΔΓΒΑ";
+inline const Payload kX11Payloads[] = {
+    {"SixtyWithoutKeys", kSixtyWithoutKeys, "1", kSixtyWithoutKeys + "1"},
+    {"SixtyWithoutKeysBackwards", kSixtyBackwards, "2", kSixtyBackwards + "2"},
+};
+
+// Every payload for the X11 typing tests.
+inline std::vector<Payload> X11Payloads() {
+  std::vector<Payload> payloads(std::begin(kPayloads), std::end(kPayloads));
+  payloads.insert(payloads.end(), std::begin(kX11Payloads), std::end(kX11Payloads));
+  return payloads;
+}
 
 // An XKB layout list as setxkbmap takes it.
 struct Layout {

@@ -46,4 +46,31 @@ void Unbind(const std::string& display_name, unsigned keycode) {
   Set(test_support::ConnectToDisplay(display_name).get(), keycode, NoSymbol);
 }
 
+unsigned long FocusWindow(const std::string& display_name) {
+  const test_support::XConnection display = test_support::ConnectToDisplay(display_name);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display.get(), &focus, &revert);
+  return focus;
+}
+
+unsigned long FocusedChild(Display* display, unsigned long parent) {
+  const Window child = XCreateSimpleWindow(display, parent, 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(display, child);
+  XSetInputFocus(display, child, RevertToParent, CurrentTime);
+  XSync(display, False);
+  return child;
+}
+
+void MoveToRootWithFocus(Display* display, unsigned long window) {
+  XReparentWindow(display, window, DefaultRootWindow(display), 0, 0);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+}
+
+void DestroyWindow(Display* display, unsigned long window) {
+  XDestroyWindow(display, window);
+  XSync(display, False);
+}
+
 }  // namespace keyboard_test

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -36,12 +37,24 @@ extern char** environ;
 
 namespace {
 
-// The X11 services, made at the first text (on the test display) and kept
-// for the whole program, as the program keeps them.
-keyboard::KeyServiceOwner keys_in_use(keyboard::CreateKeyService);
-
 const testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());
+
+// The X11 services, made at the first text (on the test display) and kept
+// for the whole program, as the program keeps them; given up before the
+// display goes (environments end in reverse order), so that their helper
+// threads never talk to a server that is gone.
+class KeyServices : public testing::Environment {
+ public:
+  void SetUp() override { owner_.emplace(keyboard::CreateKeyService); }
+  void TearDown() override { owner_.reset(); }
+  keyboard::KeyService& Service() { return owner_->Service(); }
+
+ private:
+  std::optional<keyboard::KeyServiceOwner> owner_;
+};
+KeyServices* const keys_in_use = static_cast<KeyServices*>(
+    testing::AddGlobalTestEnvironment(std::make_unique<KeyServices>().release()));
 
 using Clock = std::chrono::steady_clock;
 using test_support::UniqueFd;
@@ -109,7 +122,6 @@ class Child {
 };
 
 using keyboard_test::kLayouts;
-using keyboard_test::kPayloads;
 using keyboard_test::Layout;
 using keyboard_test::Payload;
 
@@ -131,7 +143,7 @@ TEST_P(X11ClientsTest, GtkEntryGetsEveryPayload) {
   setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
   Child entry({GTK_ENTRY_ECHO});
   ASSERT_EQ(entry.ReadLine(), "ready");
-  for (const Payload& payload : kPayloads) {
+  for (const Payload& payload : keyboard_test::X11Payloads()) {
     TypePayload(payload);
     EXPECT_EQ(entry.ReadLine(), payload.expected) << payload.name;
   }
@@ -211,7 +223,7 @@ TEST_P(X11ClientsTest, XtermGetsEveryPayload) {
   ASSERT_EQ(failure, "");
 
   std::string expected;
-  for (const Payload& payload : kPayloads) {
+  for (const Payload& payload : keyboard_test::X11Payloads()) {
     TypePayload(payload);
     expected += payload.expected + "\x1b";
   }
@@ -366,7 +378,7 @@ TEST_P(ChromiumClientTest, ChromiumDropsTheSeparatorsOnly) {
 TEST_P(ChromiumClientTest, ChromiumGetsEveryPayload) {
   if (!ChromiumInstalled()) GTEST_SKIP() << "chromium is not installed: Chromium cases left out";
   ASSERT_TRUE(field_) << "Chromium: " << start_failure_;
-  for (const Payload& payload : kPayloads) {
+  for (const Payload& payload : keyboard_test::X11Payloads()) {
     SendText(payload.prefix);
     SendKeys(payload.bytes + "\r");
     EXPECT_EQ(field_->ReadLine(), payload.expected) << payload.name;

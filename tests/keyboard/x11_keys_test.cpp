@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -15,22 +16,37 @@
 
 #include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
+#include "keyboard/x11/focus_ping.h"
 #include "lcl/sysutils.h"
 #include "tests/keyboard/layout_payloads.h"
 #include "tests/keyboard/other_client.h"
+#include "tests/keyboard/pinged_window.h"
 #include "tests/support/key_recorder.h"
+#include "tests/support/x_connection.h"
 #include "tests/support/xkb_control.h"
 #include "tests/support/xvfb_environment.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
 
-// The X11 services, made at the first text (on the test display) and kept
-// for the whole program, as the program keeps them.
-keyboard::KeyServiceOwner keys_in_use(keyboard::CreateKeyService);
-
 const testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());
+
+// The X11 services, made at the first text (on the test display) and kept
+// for the whole program, as the program keeps them; given up before the
+// display goes (environments end in reverse order), so that their helper
+// threads never talk to a server that is gone.
+class KeyServices : public testing::Environment {
+ public:
+  void SetUp() override { owner_.emplace(keyboard::CreateKeyService); }
+  void TearDown() override { owner_.reset(); }
+  keyboard::KeyService& Service() { return owner_->Service(); }
+
+ private:
+  std::optional<keyboard::KeyServiceOwner> owner_;
+};
+KeyServices* const keys_in_use = static_cast<KeyServices*>(
+    testing::AddGlobalTestEnvironment(std::make_unique<KeyServices>().release()));
 
 std::string Display() {
   return getenv("DISPLAY");
@@ -133,7 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
 using keyboard_test::kLayouts;
-using keyboard_test::kPayloads;
 using keyboard_test::Layout;
 using keyboard_test::Payload;
 
@@ -141,7 +156,7 @@ class X11PayloadTest : public X11KeysTest, public testing::WithParamInterface<La
 
 TEST_P(X11PayloadTest, EveryPayloadArrivesExactly) {
   test_support::SetXkbLayouts(Display(), GetParam().layouts, GetParam().variants);
-  for (const Payload& payload : kPayloads) {
+  for (const Payload& payload : keyboard_test::X11Payloads()) {
     EXPECT_EQ(Typed(payload.bytes, payload.prefix), payload.expected) << payload.name;
   }
 }
@@ -151,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, X11PayloadTest, testing::ValuesIn(kLayouts),
                            return info.param.name;
                          });
 
-TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareKeycodes) {
-  // The whole Cyrillic alphabet, both cases, twice, on a US layout: spare
-  // keycodes are fewer, so they are rebound as typing goes.
-  std::string alphabet;
+TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareLevels) {
+  // The whole Cyrillic alphabet, both cases, and 60 Greek and Armenian
+  // letters, twice, on a US layout: the levels of the spare keycodes are
+  // fewer, so they are rebound as typing goes.
+  std::string alphabet = keyboard_test::kSixtyWithoutKeys;
   for (const char* letter :
        {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п", "р",
         "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я", "Ё", "Я"}) {
@@ -165,6 +181,68 @@ TEST_F(X11KeysTest, MoreCharactersWithoutKeysThanSpareKeycodes) {
   SendKeys(kEnd);
   EXPECT_EQ(recorder_->WaitForTextEnding(kEnd, std::chrono::seconds(20)),
             alphabet + alphabet + kEnd);
+}
+
+// The user switches the layout while a text goes through another group of
+// the keymap: another client locks a group while a spare key's binding waits
+// for the focused window (the recorder, inside a window that takes pings).
+struct UserSwitchCase {
+  const char* name;
+  const char* layouts;
+  unsigned users_group;  // the group the user switches to
+  const char* unbound;   // a character no key types: a binding, a ping
+};
+
+void PrintTo(const UserSwitchCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class X11UserSwitchTest : public X11KeysTest, public testing::WithParamInterface<UserSwitchCase> {};
+
+TEST_P(X11UserSwitchTest, TheRestArrivesRightAndTheUsersGroupStays) {
+  const UserSwitchCase& c = GetParam();
+  test_support::SetXkbLayouts(Display(), c.layouts);
+  std::atomic<bool> switched = false;
+  const keyboard_test::PingedWindow frame(Display(), keyboard_test::FocusWindow(Display()), [&] {
+    if (!switched.exchange(true)) test_support::LockXkbGroup(Display(), c.users_group);
+  });
+  recorder_->TakeFocus();
+
+  // Latin letters come from the keymap's us group; y and z swap places on
+  // the German one.
+  const std::string text = keyboard_test::kLatinUrl + c.unbound + keyboard_test::kLatinUrl;
+  recorder_->Clear();
+  SendText(text);
+  SendKeys(kEnd);
+  EXPECT_EQ(recorder_->WaitForTextEnding(kEnd, std::chrono::seconds(20)), text + kEnd);
+  EXPECT_TRUE(switched) << "no ping came while the text was typed";
+  EXPECT_EQ(test_support::LockedXkbGroup(Display()), c.users_group) << "the user's switch is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, X11UserSwitchTest,
+                         testing::Values(UserSwitchCase{"BackToRussian", "ru,us", 0, "\u2603"},
+                                         UserSwitchCase{"ToGerman", "ru,us,de", 2, "\u2604"}),
+                         [](const testing::TestParamInfo<UserSwitchCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(FocusPingTest, LivesThroughATargetDestroyedBeforeThePing) {
+  // The focus in a child of a window that takes pings: its first ping is
+  // answered, and the target is kept for that focus.
+  const keyboard_test::PingedWindow frame(Display(), 0, {});
+  const test_support::XConnection other = test_support::ConnectToDisplay(Display());
+  const unsigned long child = keyboard_test::FocusedChild(other.get(), frame.Window());
+  keyboard::x11::FocusPing ping;
+  ping.Wait(std::chrono::seconds(5));
+  ASSERT_EQ(frame.Answered(), 1u);
+
+  // The child moves out with the focus, and its old parent is destroyed: the
+  // kept target is gone when the next ping is sent. Xlib's default handler
+  // of the X error would end this process.
+  keyboard_test::MoveToRootWithFocus(other.get(), child);
+  keyboard_test::DestroyWindow(other.get(), frame.Window());
+  ping.Wait(std::chrono::seconds(5));
+  EXPECT_EQ(frame.Answered(), 1u);
 }
 
 TEST_F(X11KeysTest, LeavesAnotherProgramsBindingOfAnEmptyKeycodeAlone) {
@@ -199,7 +277,7 @@ TEST_F(X11KeysTest, FollowsLayoutChanges) {
 
 TEST_F(X11KeysTest, MapsLikeVkKeyScanA) {
   test_support::SetXkbLayouts(Display(), "de");
-  keyboard::KeyService& keys = keys_in_use.Service();
+  keyboard::KeyService& keys = keys_in_use->Service();
   SendKeys("");  // sees the new layout
   const struct {
     char32_t character;
