@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include "keyboard/windows1252.h"
 #include "keyboard/x11/xkb_keymap.h"
 #include "lcl/sysutils.h"
 
@@ -146,10 +145,6 @@ void X11Keys::TypeCharacter(char32_t character) {
   std::unique_lock lock(mutex_);
   spare_.Type(character, lock);
   flush_.Queued();
-}
-
-char32_t X11Keys::ByteToCharacter(uint8_t byte) {
-  return Windows1252Character(byte);
 }
 
 void X11Keys::Flush() {
