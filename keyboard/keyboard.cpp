@@ -3,12 +3,18 @@
 #include <optional>
 #include <utility>
 
+#include "keyboard/control_keys.h"
 #include "keyboard/key_mapping.h"
 #include "keyboard/key_service_owner.h"
 #include "keyboard/utf8.h"
+#include "keyboard/windows1252.h"
 
 using keyboard::KeyService;
 using keyboard::ServiceInUse;
+
+char32_t keyboard::KeyService::ByteToCharacter(uint8_t byte) {
+  return Windows1252Character(byte);
+}
 
 void PressKey(uint8_t virtual_key) {
   ServiceInUse().KeybdEvent(virtual_key, 0, 0, 0);
@@ -25,12 +31,6 @@ void TapKey(uint8_t virtual_key, uint8_t scan_code) {
 }
 
 namespace {
-
-// The control characters that have keys of their own and keep them.
-bool IsKeyedControl(char32_t character) {
-  return character == U'\r' || character == U'\n' || character == U'\t' || character == U'\b' ||
-         character == U'\x1b';
-}
 
 // Types one text: Caps Lock is off while it runs, each character takes the
 // plainest way that brings it to the window as itself.
@@ -51,7 +51,7 @@ class TextTyper {
   TextTyper& operator=(const TextTyper&) = delete;
 
   void Type(char32_t character) {
-    if (IsKeyedControl(character)) {
+    if (keyboard::HasControlKey(character)) {
       TypeControl(character);
       return;
     }
@@ -80,9 +80,8 @@ class TextTyper {
   }
 
  private:
-  // CR, LF, Tab, Backspace and Escape: their key, with Shift if the mapping
-  // asks for it, never Ctrl or Alt (LF maps to Ctrl+Return on Windows and
-  // stays a plain Return).
+  // A control character's own key (control_keys.h), with Shift if the
+  // mapping asks for it, never Ctrl or Alt.
   void TypeControl(char32_t character) {
     const keyboard::KeyMapping mapping = Mapping(character);
     if (mapping.NoKey()) return;

@@ -15,9 +15,28 @@ inline constexpr uint8_t kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkShi
                          kVkRMenu = 0xA5;
 inline constexpr uint32_t kKeyEventKeyUp = 2;
 
-// The services, in the Windows virtual-key code space. A text is typed with
-// the layout of the window it goes to: BeginText fixes that layout, every
-// mapping of the text uses it.
+// The services, in the Windows virtual-key code space, on every system.
+// The typing routines below are written once, against user32's services,
+// and speak their language: they press VK_SHIFT (0x10) around shifted
+// characters and the AltGrKeys() around AltGr ones, tap VK_CAPITAL (0x14) to
+// switch Caps Lock off and on, read bit 0 of GetKeyState(VK_CAPITAL), and
+// take a character's key and shift state from VkKeyScanExW's 16-bit answer
+// (key_mapping.h), where 0xFF in either half means "no key types this".
+// Rather than give the routines a second vocabulary (X keycodes, evdev
+// codes, keysyms) and a second algorithm to keep in step, every backend
+// answers in that code space and maps the virtual keys back to its own keys
+// in KeybdEvent. What every backend shares is here and in the core: the
+// control characters' keys (control_keys.h) and what a port byte means
+// (ByteToCharacter).
+//
+// A text is typed with the layout of the window it goes to: BeginText fixes
+// the layout the text's mappings use. A service may answer VkKeyScanEx with
+// a key of another group of that keymap (X11: a Latin letter on a Russian
+// desk); it then selects that group with the next KeybdEvent and restores
+// the user's group at the latest in Flush. So the routines send a
+// character's key events right after its VkKeyScanEx, asking nothing else
+// in between but AltGrKeys(), and map the next character only once those
+// events are given; Flush ends every text, however it ends.
 class KeyService {
  public:
   virtual ~KeyService() = default;
@@ -44,9 +63,11 @@ class KeyService {
   // Where it does not, or the desktop would make something else of them,
   // they type nothing, as every other control character.
   virtual bool TypesDataSeparators() { return false; }
-  // What one received port byte means (Windows: the system's ANSI code page;
-  // Linux: Windows-1252). 0 when the byte means nothing there.
-  virtual char32_t ByteToCharacter(uint8_t byte) = 0;
+  // What one received port byte means; 0 when the byte means nothing there.
+  // Windows-1252 unless the service knows better: on Windows the system's
+  // ANSI code page does (Windows-1251 on Russian systems), and a Linux
+  // desktop has no such setting of its own.
+  virtual char32_t ByteToCharacter(uint8_t byte);
   // Hands every event given so far on to the platform. The typing routines
   // call it once a text is typed, so that they return with the text's events
   // delivered while a backend that batches events (X11) still sends a text

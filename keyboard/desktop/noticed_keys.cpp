@@ -1,7 +1,5 @@
 #include "keyboard/desktop/noticed_keys.h"
 
-#include "keyboard/windows1252.h"
-
 namespace keyboard::desktop {
 
 NoticedKeys::NoticedKeys(std::unique_ptr<KeyService> keys, std::string notice)
@@ -37,7 +35,7 @@ bool NoticedKeys::TypesDataSeparators() {
 }
 
 char32_t NoticedKeys::ByteToCharacter(uint8_t byte) {
-  return keys_ ? keys_->ByteToCharacter(byte) : Windows1252Character(byte);
+  return keys_ ? keys_->ByteToCharacter(byte) : KeyService::ByteToCharacter(byte);
 }
 
 void NoticedKeys::Flush() {

@@ -1,8 +1,8 @@
 #include "keyboard/portal/portal_keys.h"
 
+#include "keyboard/control_keys.h"
 #include "keyboard/key_mapping.h"
 #include "keyboard/portal/kde_layouts.h"
-#include "keyboard/windows1252.h"
 
 namespace keyboard::portal {
 namespace {
@@ -126,19 +126,8 @@ void PortalKeys::BeginText() {
 }
 
 int16_t PortalKeys::VkKeyScanEx(char32_t character) {
-  switch (character) {
-    case U'\r':
-    case U'\n':
-      return kVkReturn;
-    case U'\t':
-      return kVkTab;
-    case U'\b':
-      return kVkBack;
-    case U'\x1b':
-      return kVkEscape;
-    default:
-      return static_cast<int16_t>(kNoKey);
-  }
+  // Every other character goes as a keysym of its own.
+  return static_cast<int16_t>(ControlKeyMapping(character));
 }
 
 std::vector<uint8_t> PortalKeys::AltGrKeys() {
@@ -168,10 +157,6 @@ bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
 
 void PortalKeys::Send(uint32_t keysym, bool pressed) {
   if (consent_.Take({keysym, pressed}) == Consent::Route::kSend) session_.Keysym(keysym, pressed);
-}
-
-char32_t PortalKeys::ByteToCharacter(uint8_t byte) {
-  return Windows1252Character(byte);
 }
 
 }  // namespace keyboard::portal

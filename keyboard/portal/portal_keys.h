@@ -53,7 +53,6 @@ class PortalKeys final : public KeyService {
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
   void TypeCharacter(char32_t character) override;
-  char32_t ByteToCharacter(uint8_t byte) override;
   std::string Notice() override { return notice_; }
   // Where the service stands with the desktop's consent.
   Consent::Stage Stage() const { return consent_.stage(); }

@@ -4,9 +4,9 @@
 #include <thread>
 #include <utility>
 
+#include "keyboard/control_keys.h"
 #include "keyboard/key_mapping.h"
 #include "keyboard/utf8.h"
-#include "keyboard/windows1252.h"
 
 namespace keyboard::wayland {
 namespace {
@@ -160,20 +160,7 @@ void VirtualKeyboardKeys::BeginText() {
 }
 
 int16_t VirtualKeyboardKeys::VkKeyScanEx(char32_t character) {
-  switch (character) {
-    case U'\r':
-      return kVkReturn;
-    case U'\n':
-      return static_cast<int16_t>(EncodeKeyMapping(kVkReturn, kCtrlBit));  // as on Windows
-    case U'\t':
-      return kVkTab;
-    case U'\b':
-      return kVkBack;
-    case U'\x1b':
-      return kVkEscape;
-    default:
-      break;
-  }
+  if (HasControlKey(character)) return static_cast<int16_t>(ControlKeyMapping(character));
   const std::lock_guard lock(mutex_);
   const std::optional<KeyPlace> place = keymap_.Find(character);
   return place ? Mapping(*place) : static_cast<int16_t>(kNoKey);
@@ -228,10 +215,6 @@ void VirtualKeyboardKeys::TypeNewCharacter(char32_t character) {
   SendKey(code, true);
   SendKey(code, false);
   if (place.shifted) SendKey(kShiftCode, false);
-}
-
-char32_t VirtualKeyboardKeys::ByteToCharacter(uint8_t byte) {
-  return Windows1252Character(byte);
 }
 
 void VirtualKeyboardKeys::Flush() {

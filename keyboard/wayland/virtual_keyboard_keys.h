@@ -18,7 +18,7 @@
 // texts are left out. The status line says what was left out and why.
 //
 // Answers in the Windows virtual-key code space like the other backends
-// (see x11/x11_keys.h for why): Return, Tab, Backspace, Escape and Shift
+// (keyboard.h says why): Return, Tab, Backspace, Escape and Shift
 // have Windows' codes; the keys that carry characters get 0x30 onwards.
 // Nothing is ever Caps-Locked or AltGr'ed: every character is plain or
 // shifted on its own key, whatever the user's layout.
@@ -49,7 +49,6 @@ class VirtualKeyboardKeys final : public KeyService {
   void KeybdEvent(uint8_t virtual_key, uint8_t scan_code, uint32_t flags,
                   uintptr_t extra_info) override;
   void TypeCharacter(char32_t character) override;
-  char32_t ByteToCharacter(uint8_t byte) override;
   void Flush() override;
   std::string Notice() override;
   void SetNoticeListener(std::function<void()> listener) override;

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "keyboard/control_keys.h"
 #include "keyboard/key_mapping.h"
 #include "keyboard/keyboard.h"
 
@@ -41,18 +42,14 @@ std::vector<FixedKey> FixedKeys() {
   return keys;
 }
 
-// The control characters that Windows maps to keys of their own; LF is
-// Ctrl+Return there.
-struct ControlKey {
-  char32_t character;
-  unsigned long keysym;
-  uint8_t shift_state;
-};
-constexpr ControlKey kControlKeys[] = {
-    {U'\b', XK_BackSpace, kStatePlain}, {U'\t', XK_Tab, kStatePlain},
-    {U'\r', XK_Return, kStatePlain},    {U'\n', XK_Return, kStateCtrl},
-    {U'\x1b', XK_Escape, kStatePlain},
-};
+// The keysym of a fixed virtual key's key: where the control characters'
+// keys (control_keys.h) are.
+unsigned long FixedKeysym(uint8_t virtual_key) {
+  for (const FixedKey& fixed : FixedKeys()) {
+    if (fixed.virtual_key == virtual_key) return fixed.keysyms[0];
+  }
+  return 0;
+}
 
 // Lower shift states first (Windows' VkKeyScan also prefers the plainest
 // way), then lower keycodes, so that the choice does not depend on order.
@@ -100,9 +97,10 @@ KeyTable::KeyTable(const std::vector<KeyLevel>& levels) : KeyTable() {
     if (!added && Better(level, at->second)) at->second = level;
   }
   for (const ControlKey& control : kControlKeys) {
-    const auto it = by_keysym.find(control.keysym);
+    const unsigned long keysym = FixedKeysym(control.virtual_key);
+    const auto it = by_keysym.find(keysym);
     if (it != by_keysym.end() && it->second.shift_state == kStatePlain) {
-      by_character[control.character] = {it->second.keycode, control.shift_state, control.keysym};
+      by_character[control.character] = {it->second.keycode, control.shift_state, keysym};
     }
   }
 

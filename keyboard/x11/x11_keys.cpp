@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include "keyboard/windows1252.h"
 #include "keyboard/x11/xkb_keymap.h"
 #include "lcl/sysutils.h"
 
@@ -177,10 +176,6 @@ void X11Keys::TypeCharacter(char32_t character) {
     FollowUsersGroup();
   }
   flush_.Queued();
-}
-
-char32_t X11Keys::ByteToCharacter(uint8_t byte) {
-  return Windows1252Character(byte);
 }
 
 void X11Keys::Flush() {

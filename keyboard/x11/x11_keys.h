@@ -1,21 +1,15 @@
 // The key services on X11: XTest injects the key events, the X keyboard
 // extension (XKB) tells the active layout and the Caps Lock toggle.
 //
-// Why Windows virtual-key codes on X: the typing routines are written once,
-// against user32's services, and they speak its language. They press
-// VK_SHIFT (0x10) around shifted characters and VK_RMENU (0xA5) around AltGr
-// ones, tap VK_CAPITAL (0x14) to switch Caps Lock off and on, read bit 0 of
-// GetKeyState(VK_CAPITAL), and take the key and the shift state of a
-// character from VkKeyScanExW's 16-bit answer, where 0xFF in either half
-// means "no key types this". Rather than give the routines a second
-// vocabulary (X keycodes and modifier masks) and a second algorithm to keep
-// in step, this backend answers in that same code space:
+// In the Windows virtual-key code space, as every backend (keyboard.h says
+// why):
 //
 //  - VkKeyScanEx looks for a key of the active XKB layout and group that
 //    produces the character plainly, with Shift, with AltGr (level three,
 //    reported as Ctrl+Alt, 6, like Windows) or with both, and reports 0xFFFF
 //    when none does (characters behind dead keys included). CR, LF
-//    (Ctrl+Return), Tab, Backspace and Escape map as on Windows.
+//    (Ctrl+Return), Tab, Backspace and Escape map as on Windows
+//    (control_keys.h).
 //  - A character that the active group lacks but another group of the
 //    keymap has is typed on that group's key: VkKeyScanEx answers with that
 //    group's key, and the next event locks the group first, on this same
@@ -39,7 +33,6 @@
 //    to it for a while (spare_keys.h), holding Shift and the level-three key
 //    as the level needs; the data separators too (GS as keysym 0x100001D),
 //    which a terminal receives as the byte.
-//  - Received bytes mean what they mean in Windows-1252.
 //  - GetKeyState(VK_CAPITAL) has bit 0 set while XKB's locked modifiers
 //    include Lock.
 //
@@ -79,7 +72,6 @@ class X11Keys final : public KeyService {
   void TypeCharacter(char32_t character) override;
   // On a spare key bound to its Unicode keysym, as any character without a key.
   bool TypesDataSeparators() override { return true; }
-  char32_t ByteToCharacter(uint8_t byte) override;
   void Flush() override;
 
  private:
