@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
+#include <exception>
 #include <string>
 
+#include "lcl/application.h"
 #include "lcl/win32/unicode.h"
 #include "lcl/win32/win32_error.h"
 
@@ -14,6 +16,22 @@ constexpr UINT_PTR kSubclassId = 1;
 // Marks the windows whose GWLP_USERDATA holds a MessageTarget, so that a
 // window of some other origin is never mistaken for one.
 constexpr wchar_t kOwnedProperty[] = L"comwedge.owned";
+
+// What a handler threw goes to the application's default exception
+// handling, as from any event handler. Nothing may leave a window procedure:
+// 32-bit code cannot unwind through user32's frames and would end in
+// std::terminate.
+void HandleEscaped(HWND hwnd, UINT message) noexcept {
+  // A paint that failed leaves the window invalid; painted again from the
+  // error box's own loop, it would throw again, box upon box.
+  if (message == WM_PAINT) ValidateRect(hwnd, nullptr);
+  try {
+    if (Application != nullptr) Application->HandleException(std::current_exception());
+  } catch (...) {
+    // The error box itself failed: the message is lost, the program goes on.
+  }
+}
+
 }  // namespace
 
 OwnedWindow::OwnedWindow(HWND hwnd, MessageTarget* target) : hwnd_(hwnd), target_(target) {
@@ -55,8 +73,14 @@ LRESULT CALLBACK OwnedWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, 
     return DefSubclassProc(hwnd, message, wparam, lparam);
   }
   LRESULT result = 0;
-  if (owner->target_ != nullptr && owner->target_->HandleMessage(message, wparam, lparam, result)) {
-    return result;
+  try {
+    if (owner->target_ != nullptr &&
+        owner->target_->HandleMessage(message, wparam, lparam, result)) {
+      return result;
+    }
+  } catch (...) {
+    HandleEscaped(hwnd, message);
+    return 0;
   }
   return DefSubclassProc(hwnd, message, wparam, lparam);
 }

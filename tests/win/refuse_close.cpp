@@ -2,9 +2,11 @@
 // scan: the next request to abort a port's transfers is refused as a driver
 // may refuse it (the device busy or gone), and later ones go through. Done
 // by pointing the program's import of PurgeComm at the function below.
+//
+// Built without the C runtime (see CMakeLists.txt): the runtime would give
+// the library a TLS directory, and Wine's loader then walks every thread of
+// the program while loading it.
 #include <windows.h>
-
-#include <cstring>
 
 namespace {
 
@@ -21,6 +23,14 @@ BOOL WINAPI RefusingPurgeComm(HANDLE port, DWORD flags) {
   return real_purge(port, flags);
 }
 
+// Import names compare byte for byte (lstrcmpA compares by the locale's
+// rules).
+bool SameName(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
 // Points the main module's import of kernel32's PurgeComm here.
 bool Redirect() {
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
@@ -31,14 +41,16 @@ bool Redirect() {
   if (imports.VirtualAddress == 0) return false;
   for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        module->Name != 0; ++module) {
-    if (_stricmp(reinterpret_cast<const char*>(base + module->Name), "kernel32.dll") != 0) continue;
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + module->Name), "kernel32.dll") != 0) {
+      continue;
+    }
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       const auto* by_name =
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "PurgeComm") != 0) continue;
+      if (!SameName(reinterpret_cast<const char*>(by_name->Name), "PurgeComm")) continue;
       DWORD protection = 0;
       if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
                           &protection)) {
@@ -55,8 +67,9 @@ bool Redirect() {
 
 }  // namespace
 
-// Loading fails (LoadLibrary returns null) when there is no import to
-// redirect, so the driver knows the fault is not in place.
+// The entry point itself (no runtime calls it). Loading fails (LoadLibrary
+// returns null) when there is no import to redirect, so the driver knows the
+// fault is not in place.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   return Redirect() ? TRUE : FALSE;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,7 +17,9 @@
 
 #include "lcl/application.h"
 #include "lcl/forms.h"
+#include "lcl/sysutils.h"
 #include "lcl/timer.h"
+#include "lcl/win32/gdi_object.h"
 #include "lcl/win32/owned_window.h"
 #include "lcl/win32/unicode.h"
 #include "lcl/win32/window_peer.h"
@@ -437,6 +440,107 @@ void CheckRefusedWindow() {
         "refused window reported without the earlier error: \"" + reported + "\"");
 }
 
+// A window whose painting throws half-way, as a faulty paint handler would.
+class ThrowingPaint final : public lcl::win32::MessageTarget {
+ public:
+  bool HandleMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
+    if (message != WM_PAINT) return false;
+    lcl::win32::PaintScope paint(hwnd);
+    ++paints;
+    throw Exception("Рисование не удалось");
+  }
+  HWND hwnd = nullptr;
+  int paints = 0;
+};
+
+// Presses OK on every box captioned with the title that comes up, keeping
+// what the first one said.
+class BoxPresser {
+ public:
+  BoxPresser() : thread_([this] { Press(); }) {}
+  ~BoxPresser() {
+    stop_ = true;
+    thread_.join();
+  }
+  BoxPresser(const BoxPresser&) = delete;
+  BoxPresser& operator=(const BoxPresser&) = delete;
+
+  int Boxes() const { return boxes_; }
+  bool Showing() const { return showing_; }
+  // Read once Boxes() is above zero.
+  const std::string& FirstText() const { return first_text_; }
+
+ private:
+  void Press() {
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    while (!stop_) {
+      HWND box = FindWindowW(L"#32770", L"widgetset_check");
+      // Shown once its text is in place.
+      if (box == nullptr || !IsWindowVisible(box)) {
+        pause();
+        continue;
+      }
+      showing_ = true;
+      if (boxes_ == 0) {
+        first_text_ = lcl::win32::WideToUtf8(WindowText(GetDlgItem(box, 0xFFFF)));
+      }
+      ++boxes_;
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      while (IsWindow(box) && !stop_) pause();
+      showing_ = false;
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> showing_{false};
+  std::atomic<int> boxes_{0};
+  std::string first_text_;
+  std::thread thread_;
+};
+
+// A paint that throws, dispatched by the message loop with no handler of the
+// application's around it: the default exception handling shows its error
+// box, once, and OK goes on; the program does not end (32-bit code cannot
+// unwind through user32). `then` runs once the box is gone, or after 20 s
+// without one.
+class FailedPaintCheck {
+ public:
+  void Start(std::function<void()> then) {
+    then_ = std::move(then);
+    presser_.emplace();
+    target_.hwnd = lcl::win32::CreateWindowChecked(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                                   40, 20, form_window, 98);
+    window_.emplace(target_.hwnd, &target_);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    poll_ = &TComponent::Create<TTimer>(*form);
+    poll_->SetInterval(20);
+    poll_->OnTimer = [this](TObject*) { Poll(); };
+  }
+
+ private:
+  void Poll() {
+    const bool over = target_.paints > 0 && presser_->Boxes() > 0 && !presser_->Showing();
+    if (!over && std::chrono::steady_clock::now() < deadline_) return;
+    poll_->SetEnabled(false);
+    window_.reset();
+    const int boxes = presser_->Boxes();
+    const std::string text = boxes > 0 ? presser_->FirstText() : "";
+    presser_.reset();
+    Check(target_.paints > 0, "the throwing window was painted");
+    Check(boxes == 1, "one error box for the failed paint, got " + std::to_string(boxes));
+    Check(text.rfind("Рисование не удалось.\n\n", 0) == 0,
+          "the error box names the failure: \"" + text + "\"");
+    then_();
+  }
+
+  ThrowingPaint target_;
+  std::optional<lcl::win32::OwnedWindow> window_;
+  std::optional<BoxPresser> presser_;
+  TTimer* poll_ = nullptr;
+  std::chrono::steady_clock::time_point deadline_;
+  std::function<void()> then_;
+};
+
 }  // namespace
 
 int main() {
@@ -448,6 +552,7 @@ int main() {
   if (form_window == nullptr) return 1;
 
   // The checks run from the loop, once the window is shown.
+  FailedPaintCheck failed_paint;
   TTimer& start = TComponent::Create<TTimer>(*form);
   start.SetInterval(1);
   start.OnTimer = [&](TObject*) {
@@ -463,7 +568,8 @@ int main() {
     CheckTimer();
     CheckHandOffs();
     CheckRefusedWindow();
-    CheckClose();
+    // From the loop, once this handler has returned.
+    failed_paint.Start(CheckClose);
   };
   start.SetEnabled(true);
   application.Run();

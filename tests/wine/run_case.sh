@@ -99,9 +99,11 @@ replug_service() {
       rm -f "$work/pty/$a" "$work/pty/$b" "$work/unplug"
       touch "$work/unplugged"
     elif [[ -e $work/count ]]; then
+      # The request goes before the answer comes: the next request may
+      # follow the answer at once.
+      rm -f "$work/count"
       count_holdings >"$work/counted.part"
       mv "$work/counted.part" "$work/counted"
-      rm -f "$work/count"
     elif [[ -e $work/plug ]]; then
       socat "pty,raw,echo=0,link=$work/pty/$a" "pty,raw,echo=0,link=$work/pty/$b" &
       socat_pid=$!

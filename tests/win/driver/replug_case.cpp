@@ -185,18 +185,45 @@ void ReplugCyclesCase(const CaseArguments& arguments, Checks& checks) {
     checks.Require(WaitFor([&] { return target.Typed() == scan; }, std::chrono::seconds(15)),
                    when + ": typed " + Visible(target.Typed()));
   };
+  // Counted with the port closed by "Закрыть", which returns once the
+  // port's watcher has ended. While the port is open Wine runs a thread of
+  // its own for each pending WaitCommEvent, which comes and goes with every
+  // chunk, so a count then says nothing about the program's own threads.
+  auto closed_port = [&](const std::string& when) {
+    Press(w.close);
+    checks.Require(WaitFor([&] { return EnabledOf(w.open) && !EnabledOf(w.close); }),
+                   when + ": port closed");
+  };
+  auto reopen = [&](const std::string& when) {
+    Press(w.open);
+    checks.Require(WaitFor([&] { return ButtonsShowOpen(w); }), when + ": port open again");
+  };
+  // The first return makes whatever the program keeps from then on.
   cycle(0);
-  const std::optional<Holdings> before = CountHoldings(arguments.control);
+  closed_port("before the cycles");
+  // Two counts in a row that agree: nothing of the closing is still ending.
+  std::optional<Holdings> before;
+  std::optional<Holdings> previous;
+  WaitFor(
+      [&] {
+        previous = before;
+        before = CountHoldings(arguments.control);
+        return before && previous && before->descriptors == previous->descriptors &&
+               before->threads == previous->threads;
+      },
+      std::chrono::seconds(10));
   checks.Require(before && before->descriptors > 0 && before->threads > 0,
                  "the program's descriptors and threads counted");
+  reopen("before the cycles");
   for (int i = 1; i <= 100; ++i) cycle(i);
-  // The counts settle once the last opening's work is done.
+  closed_port("after 100 cycles");
+  // The same again once whatever the closing ends has ended; a leak stays.
   std::optional<Holdings> after;
   WaitFor(
       [&] {
         after = CountHoldings(arguments.control);
-        return after && after->descriptors <= before->descriptors &&
-               after->threads <= before->threads;
+        return after && after->descriptors == before->descriptors &&
+               after->threads == before->threads;
       },
       std::chrono::seconds(10));
   checks.Require(after.has_value(), "counted again after 100 cycles");
