@@ -29,32 +29,15 @@
 #include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "tests/keyboard/layout_payloads.h"
+#include "tests/keyboard/x11_key_services.h"
 #include "tests/support/unique_fd.h"
 #include "tests/support/xkb_control.h"
-#include "tests/support/xvfb_environment.h"
 
 extern char** environ;
 
 namespace {
 
-const testing::Environment* const kXvfb =
-    testing::AddGlobalTestEnvironment(std::make_unique<test_support::XvfbEnvironment>().release());
-
-// The X11 services, made at the first text (on the test display) and kept
-// for the whole program, as the program keeps them; given up before the
-// display goes (environments end in reverse order), so that their helper
-// threads never talk to a server that is gone.
-class KeyServices : public testing::Environment {
- public:
-  void SetUp() override { owner_.emplace(keyboard::CreateKeyService); }
-  void TearDown() override { owner_.reset(); }
-  keyboard::KeyService& Service() { return owner_->Service(); }
-
- private:
-  std::optional<keyboard::KeyServiceOwner> owner_;
-};
-KeyServices* const keys_in_use = static_cast<KeyServices*>(
-    testing::AddGlobalTestEnvironment(std::make_unique<KeyServices>().release()));
+x11_test::KeyServices* const keys_in_use = x11_test::AddDisplayAndKeyServices();
 
 using Clock = std::chrono::steady_clock;
 using test_support::UniqueFd;
