@@ -19,7 +19,7 @@ source tools/builds.sh
 configure_linux_program "$linux" >/dev/null
 cmake --build "$linux" -j "$jobs" --target comwedge comwedge_bench latency_bench throughput_bench \
   idle_bench flood_bench replug_bench soak_bench keyboard_bench discovery_bench serial_idle_bench \
-  sway_bench kwin_bench
+  sway_bench kwin_bench pty_modem_lines
 # Each Windows build of the test command, in a folder of the benchmarks' own
 # (rel-win, rel-win-i686); the cold starts drive the 64-bit one.
 for windows in "${windows_builds[@]}"; do
@@ -55,7 +55,8 @@ run throughput "$linux/bench/wedge/throughput_bench" "$program" "$ports" "$logs"
 run idle-linux "$linux/bench/wedge/idle_bench" "$program" "$ports" "$logs" 30
 run flood "$linux/bench/wedge/flood_bench" "$program" "$ports" "$logs"
 run replug "$linux/bench/wedge/replug_bench" "$program" "$ports" "$logs" 20 30
-run idle-wine bash bench/wine/idle_wine.sh "$win/app/comwedge.exe" 30
+run idle-wine bash bench/wine/idle_wine.sh "$win/app/comwedge.exe" \
+  "$PWD/$linux/preload/\$LIB/pty_modem_lines.so" 30
 STARTUP_DRIVER=$win/tests/win/wedge_driver.exe \
   run startups bash bench/wine/startups.sh "$win/app/comwedge.exe" 100 10
 run keyboard "$linux/bench/keyboard/keyboard_bench"

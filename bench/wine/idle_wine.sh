@@ -6,10 +6,13 @@
 # both removed at the end; COM1 maps to the pseudo-terminal, COM2..COM16 to
 # nothing, so no COM name reaches a real device.
 #
-# usage: idle_wine.sh <comwedge.exe> [seconds]
+# usage: idle_wine.sh <comwedge.exe> <preload library> [seconds]
+#   <preload library>  as the Wine tests build it (tests/wine/pty_preload.cmake);
+#                      a $LIB in it picks the library of the word size
 set -euo pipefail
 exe=$(realpath "$1")
-seconds=${2:-30}
+preload=$2
+seconds=${3:-30}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/comwedge-bench-wine-XXXXXX)
 source "$root/tests/wine/wine_env.sh"
@@ -27,8 +30,7 @@ trap cleanup EXIT
 bash "$root/tests/wine/make_prefix.sh" "$WINEPREFIX" >/dev/null
 # The Wine tests' preload library: pseudo-terminals answer the modem-line
 # requests as a three-wire cable would, so the port opens without an error.
-cc -shared -fPIC -O2 -o "$work/pty_modem_lines.so" "$root/tests/wine/pty_modem_lines.c" -ldl
-export LD_PRELOAD=$work/pty_modem_lines.so
+export LD_PRELOAD=$preload
 
 socat "pty,raw,echo=0,link=$work/com1" "pty,raw,echo=0,link=$work/com1-far" &
 pids+=($!)
