@@ -33,6 +33,7 @@
 #include "tests/wayland/client_kit.h"
 #include "tests/wayland/kwin_compositor.h"
 #include "tests/wayland/portal_user.h"
+#include "tests/wayland/program_window.h"
 #include "tools/demo/child_process.h"
 #include "tools/demo/folder_link.h"
 #include "tools/demo/port_watch.h"
@@ -79,10 +80,7 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(1s);
   kwin.Focus(kCaption);
-  user.Tab(2);  // the pause
-  user.Type("10");
-  user.Tab(3);  // "Открыть"
-  user.Return();
+  wayland_test::OpenPortByKeyboard(user, "10");
   std::this_thread::sleep_for(1s);
   if (!demo::ProcessHasOpen(program.Pid(), com1)) {
     std::fprintf(stderr, "the port did not open\n");

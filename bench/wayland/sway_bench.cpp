@@ -28,6 +28,7 @@
 #include "keyboard/keyboard.h"
 #include "tests/serial/pty_folder.h"
 #include "tests/wayland/client_kit.h"
+#include "tests/wayland/program_window.h"
 #include "tests/wayland/sway_compositor.h"
 #include "tests/wayland/user_keyboard.h"
 #include "tools/demo/child_process.h"
@@ -67,10 +68,7 @@ int main(int argc, char** argv) {
   wayland_test::UserKeyboard user;
   sway.Focus(kCaption);
   std::this_thread::sleep_for(300ms);
-  user.Tab(2);  // the pause
-  user.Type("10");
-  user.Tab(3);  // "Открыть"
-  user.Return();
+  wayland_test::OpenPortByKeyboard(user, "10");
   std::this_thread::sleep_for(1s);
   if (!demo::ProcessHasOpen(program.Pid(), com1)) {
     std::fprintf(stderr, "the port did not open\n");

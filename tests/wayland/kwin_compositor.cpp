@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/wayland/sway_compositor.h"
+#include "tests/wayland/client_kit.h"
 
 namespace wayland_test {
 namespace {

@@ -18,6 +18,7 @@
 #include "tests/wayland/client_kit.h"
 #include "tests/wayland/kwin_compositor.h"
 #include "tests/wayland/line_reader.h"
+#include "tests/wayland/payload_scans.h"
 #include "tests/wayland/portal_user.h"
 #include "tools/demo/child_process.h"
 #include "tools/demo/folder_link.h"
@@ -96,14 +97,7 @@ class KwinTest : public testing::Test {
   }
 
   static bool WaitForPort(bool held) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()) == held) {
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return wayland_test::WaitForPort(desktop_->Program(), desktop_->Com1Device(), held);
   }
 
   static bool WaitForProgramSessions(size_t count) {
@@ -127,9 +121,7 @@ class KwinTest : public testing::Test {
 };
 std::unique_ptr<Desktop> KwinTest::desktop_;
 
-// The focus starts in the prefix field; the Tab order is ports, "Закрыть",
-// "Открыть", prefix, postfix, pause, "убрать CRLF", disabled controls
-// skipped (as on sway).
+// The focus starts in the prefix field.
 TEST_F(KwinTest, OpensThePortByKeyboardAndOnlyThenHasAPortalSession) {
   ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
       << "the port scan did not open COM1, or did not end";
@@ -143,10 +135,7 @@ TEST_F(KwinTest, OpensThePortByKeyboardAndOnlyThenHasAPortalSession) {
 
   desktop_->Kwin().Focus(kCaption);
   PortalUser& user = desktop_->User();
-  user.Tab(2);       // pause (its text selected)
-  user.Type("100");  // short scans: the postfix timer ends each soon
-  user.Tab(3);       // "убрать CRLF", ports, "Открыть"
-  user.Return();
+  OpenPortByKeyboard(user, "100");  // short scans: the postfix timer ends each soon
   ASSERT_TRUE(WaitForPort(true)) << "the port did not open";
   EXPECT_TRUE(WaitForProgramSessions(1)) << "no portal session for the open port";
 }
@@ -157,30 +146,20 @@ TEST_F(KwinTest, OpensThePortByKeyboardAndOnlyThenHasAPortalSession) {
 TEST_F(KwinTest, TypesEveryPayloadExactlyOnUsIntoAGtkEntryAndChromium) {
   ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()))
       << "needs the port the first case opened";
-  struct Client {
-    const char* title;
-    LineReader& lines;
-    bool percent_encoded;
-  };
-  const Client clients[] = {{kEntryTitle, desktop_->EntryLines(), false},
-                            {kChromiumTitle, desktop_->ChromiumLines(), true}};
-  for (const Client& client : clients) {
+  const TypedClient clients[] = {{kEntryTitle, desktop_->EntryLines(), false},
+                                 {kChromiumTitle, desktop_->ChromiumLines(), true}};
+  for (const TypedClient& client : clients) {
     desktop_->Kwin().Focus(client.title);
     std::this_thread::sleep_for(300ms);
-    for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
-      SCOPED_TRACE(std::string(client.title) + " " + payload.name);
-      desktop_->Com1().Write(payload.bytes + "\r");
-      std::optional<std::string> line = client.lines.Next("typed:", 10s);
-      std::this_thread::sleep_for(300ms);  // the scan's pause runs out
-      ASSERT_TRUE(line) << "nothing arrived";
-      if (client.percent_encoded) line = PercentDecoded(line->substr(0, line->find('"')));
+    ExpectEveryPayload(desktop_->Com1(), client, [](const keyboard_test::Payload& payload) {
       // us has `€` only on a key of its own, outside the typing block.
       std::string expected = payload.expected.substr(payload.prefix.size());
       for (size_t euro; (euro = expected.find("€")) != std::string::npos;) {
         expected.erase(euro, std::string("€").size());
       }
-      EXPECT_EQ(*line, expected);
-    }
+      return expected;
+    });
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -229,8 +208,7 @@ TEST_F(KwinTest, ClosesThePortByKeyboardAndItsSessionWithIt) {
   ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()));
   desktop_->Kwin().Focus(kCaption);
   std::this_thread::sleep_for(300ms);
-  desktop_->User().Tab(2);
-  desktop_->User().Return();
+  ClosePortByKeyboard(desktop_->User());
   ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
   EXPECT_TRUE(WaitForProgramSessions(0)) << "the portal session outlived the port";
   // Scans while the port is closed reach nobody, and open no session.

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/wayland/sway_compositor.h"  // ReadWholeFile
+#include "tests/wayland/client_kit.h"
 
 namespace wayland_test {
 namespace {

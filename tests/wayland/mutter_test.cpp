@@ -18,7 +18,7 @@
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/mutter_compositor.h"
 #include "tests/wayland/mutter_keyboard.h"
-#include "tests/wayland/sway_compositor.h"  // ReadWholeFile
+#include "tests/wayland/payload_scans.h"
 #include "tools/demo/child_process.h"
 #include "tools/demo/folder_link.h"
 #include "tools/demo/port_watch.h"
@@ -144,11 +144,7 @@ class MutterTest : public testing::Test {
   }
 
   static bool WaitForPort(bool held) {
-    return WaitUntil(
-        [held] {
-          return demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()) == held;
-        },
-        10s);
+    return wayland_test::WaitForPort(desktop_->Program(), desktop_->Com1Device(), held);
   }
 
   static bool ButtonEnabled(const char* caption) {
@@ -172,11 +168,9 @@ class MutterTest : public testing::Test {
 };
 std::unique_ptr<Desktop> MutterTest::desktop_;
 
-// The focus starts in the prefix field. The Tab order is ports, "Закрыть",
-// "Открыть", prefix, postfix, pause, "убрать CRLF"; disabled controls are
-// skipped. mutter's us layout has no Cyrillic keys: the prefix is set the
-// way an assistive tool sets a field. Opening the port asks the desktop,
-// which asks the user; the program holds the port meanwhile.
+// The focus starts in the prefix field. mutter's us layout has no Cyrillic keys: the prefix is set
+// the way an assistive tool sets a field. Opening the port asks the desktop, which asks the user;
+// the program holds the port meanwhile.
 TEST_F(MutterTest, OpensThePortByKeyboardAndAsksTheUser) {
   ASSERT_TRUE(desktop_->Accessible().WaitForWindow(
       kProgram, kCaption, [](const AccessibleWindow&) { return true; }, 20s))
@@ -188,10 +182,7 @@ TEST_F(MutterTest, OpensThePortByKeyboardAndAsksTheUser) {
   ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
 
   MutterKeyboard& user = desktop_->Keyboard();
-  user.Tab(2);       // pause (its text selected)
-  user.Type("100");  // short scans: the postfix timer ends each soon
-  user.Tab(3);       // "убрать CRLF", ports, "Открыть"
-  user.Return();
+  OpenPortByKeyboard(user, "100");  // short scans: the postfix timer ends each soon
   EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
   EXPECT_TRUE(desktop_->Accessible().WaitForWindow(
       kProgram, kCaption,
@@ -207,14 +198,11 @@ TEST_F(MutterTest, OpensThePortByKeyboardAndAsksTheUser) {
 TEST_F(MutterTest, TypesEveryPayloadAsFarAsTheLayoutHasItsCharacters) {
   ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
   Entry& entry = FocusedEntry("gtk-entry-consented");
-  for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
-    SCOPED_TRACE(payload.name);
-    desktop_->Com1().Write(payload.bytes + "\r");
-    const std::optional<std::string> line = entry.Lines().Next("typed:", 10s);
-    ASSERT_TRUE(line) << "nothing arrived";
-    EXPECT_EQ(*line, OnUsLayout(kPrefix + payload.expected.substr(payload.prefix.size())));
-    std::this_thread::sleep_for(400ms);  // the scan's pause runs out
-  }
+  ExpectEveryPayload(desktop_->Com1(), {"gtk-entry-consented", entry.Lines(), false},
+                     [](const keyboard_test::Payload& payload) {
+                       return OnUsLayout(kPrefix + payload.expected.substr(payload.prefix.size()));
+                     });
+  if (HasFatalFailure()) return;
   const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->HasLabel(kLeftOutNotice))
@@ -230,9 +218,7 @@ TEST_F(MutterTest, RefusedConsentKeepsThePortOpenTypesNothingAndSaysSo) {
   desktop_->CloseEntry();  // the focus goes back to the program's window
   std::this_thread::sleep_for(500ms);
   MutterKeyboard& user = desktop_->Keyboard();
-  // From "Открыть", disabled: Tab goes to the port list, then "Закрыть".
-  user.Tab(2);
-  user.Return();
+  ClosePortByKeyboard(user);
   ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
   // From "Закрыть", now disabled, to "Открыть" past the port list.
   user.Tab(2);

@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/wayland/client_kit.h"
 
 namespace wayland_test {
 namespace {
@@ -55,13 +56,6 @@ std::pair<std::string, int> Run(const std::vector<std::string>& argv,
 }
 
 }  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 SwayCompositor::SwayCompositor() : folder_(MakeFolder()), runtime_(MakeRuntime(folder_)) {
   Start();

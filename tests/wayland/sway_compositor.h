@@ -46,7 +46,4 @@ class SwayCompositor {
   std::optional<demo::ChildProcess> sway_;
 };
 
-// The text of a file, empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
 }  // namespace wayland_test

@@ -14,6 +14,8 @@
 #include "tests/serial/pty_folder.h"
 #include "tests/wayland/client_kit.h"
 #include "tests/wayland/line_reader.h"
+#include "tests/wayland/payload_scans.h"
+#include "tests/wayland/program_window.h"
 #include "tests/wayland/sway_compositor.h"
 #include "tests/wayland/user_keyboard.h"
 #include "tools/demo/child_process.h"
@@ -85,14 +87,7 @@ class SwayTest : public testing::Test {
   static void TearDownTestSuite() { desktop_.reset(); }
 
   static bool WaitForPort(bool held) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()) == held) {
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return wayland_test::WaitForPort(desktop_->Program(), desktop_->Com1Device(), held);
   }
 
   static std::unique_ptr<Desktop> desktop_;
@@ -100,10 +95,8 @@ class SwayTest : public testing::Test {
 std::unique_ptr<Desktop> SwayTest::desktop_;
 
 // The focus starts in the prefix field (the first control enabled when the
-// window is shown, kept there across the port scan). The Tab order is ports,
-// "Закрыть", "Открыть", prefix, postfix, pause, "убрать CRLF"; disabled
-// controls are skipped. Buttons are pressed with Return: on sway GTK's
-// buttons ignore Space (wtype's too).
+// window is shown, kept there across the port scan). Buttons are pressed
+// with Return: on sway GTK's buttons ignore Space (wtype's too).
 TEST_F(SwayTest, WindowRunsOnWaylandAndOpensThePortByKeyboardOnly) {
   SwayCompositor& sway = desktop_->Sway();
   ASSERT_TRUE(sway.WaitForWindow(kCaption, 20s));
@@ -122,10 +115,7 @@ TEST_F(SwayTest, WindowRunsOnWaylandAndOpensThePortByKeyboardOnly) {
   sway.Focus(kCaption);
   UserKeyboard& user = desktop_->User();
   user.Type(kPrefix);
-  user.Tab(2);       // pause (its text selected)
-  user.Type("100");  // short scans: the postfix timer ends each soon
-  user.Tab(3);       // "убрать CRLF", ports, "Открыть"
-  user.Return();
+  OpenPortByKeyboard(user, "100");  // short scans: the postfix timer ends each soon
   EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
 }
 
@@ -136,27 +126,18 @@ TEST_F(SwayTest, TypesEveryPayloadExactlyIntoAGtkEntryAndChromiumOnEverySeatLayo
   ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()))
       << "needs the port the first case opened";
   SwayCompositor& sway = desktop_->Sway();
-  struct Client {
-    const char* title;
-    LineReader& lines;
-    bool percent_encoded;
-  };
-  const Client clients[] = {{kEntryTitle, desktop_->EntryLines(), false},
-                            {kChromiumTitle, desktop_->ChromiumLines(), true}};
+  const TypedClient clients[] = {{kEntryTitle, desktop_->EntryLines(), false},
+                                 {kChromiumTitle, desktop_->ChromiumLines(), true}};
   for (const char* layouts : {"us", "de", "ru,us"}) {
+    SCOPED_TRACE(layouts);
     sway.SetLayouts(layouts);
-    for (const Client& client : clients) {
+    for (const TypedClient& client : clients) {
       sway.Focus(client.title);
       std::this_thread::sleep_for(300ms);
-      for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
-        SCOPED_TRACE(std::string(layouts) + " " + client.title + " " + payload.name);
-        desktop_->Com1().Write(payload.bytes + "\r");
-        std::optional<std::string> line = client.lines.Next("typed:", 10s);
-        ASSERT_TRUE(line) << "nothing arrived";
-        if (client.percent_encoded) line = PercentDecoded(line->substr(0, line->find('"')));
-        EXPECT_EQ(*line, kPrefix + payload.expected.substr(payload.prefix.size()));
-        std::this_thread::sleep_for(400ms);  // the scan's pause runs out
-      }
+      ExpectEveryPayload(desktop_->Com1(), client, [](const keyboard_test::Payload& payload) {
+        return kPrefix + payload.expected.substr(payload.prefix.size());
+      });
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -167,8 +148,7 @@ TEST_F(SwayTest, ClosesThePortByKeyboardOnly) {
   ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()));
   desktop_->Sway().Focus(kCaption);
   std::this_thread::sleep_for(300ms);
-  desktop_->User().Tab(2);
-  desktop_->User().Return();
+  ClosePortByKeyboard(desktop_->User());
   EXPECT_TRUE(WaitForPort(false)) << "the port did not close";
 }
 
