@@ -2,15 +2,14 @@
 // the desktop portal behind it, for the portal typing tests; started and
 // ended by the test. Its binary carries a file capability that a container
 // may not grant, so a copy of it runs, under the same name (Qt finds its
-// platform plugin by that name). Everything it starts (the bus, the portal
-// processes) is one process group, ended together.
+// platform plugin by that name). It runs in a bus session of its own.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "tools/demo/child_process.h"
+#include "tests/wayland/bus_session.h"
 
 namespace wayland_test {
 
@@ -21,14 +20,13 @@ class KwinCompositor {
 
   // Starts with this layout list ("us", "ru,us"), the first one active.
   explicit KwinCompositor(const std::string& layouts);
-  ~KwinCompositor();
   KwinCompositor(const KwinCompositor&) = delete;
   KwinCompositor& operator=(const KwinCompositor&) = delete;
 
   // What a client needs to find it and its session bus: "NAME=value"
   // entries, with DISPLAY and GDK_BACKEND removed (GTK picks Wayland).
   std::vector<std::string> ClientEnvironment() const;
-  const std::string& BusAddress() const { return bus_address_; }
+  const std::string& BusAddress() const { return session_.BusAddress(); }
   // The layout list and the active layout, as KDE's settings set them: the
   // configuration file, then the signal that has KWin read it again. (KWin
   // offers its layout service only while the list has more than one.)
@@ -54,9 +52,7 @@ class KwinCompositor {
 
   std::string folder_;
   std::string runtime_;
-  std::string bus_address_;
-  std::string last_error_;  // while it starts
-  demo::ChildProcess kwin_;
+  BusSession session_;
 };
 
 }  // namespace wayland_test
