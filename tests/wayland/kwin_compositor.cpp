@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/wayland/client_kit.h"
+#include "tests/wayland/portal_user.h"
 
 namespace wayland_test {
 namespace {
@@ -229,6 +230,10 @@ std::vector<std::string> KwinCompositor::PortalSessions() const {
     sessions.push_back((*it)[1]);
   }
   return sessions;
+}
+
+std::unique_ptr<DesktopKeyboard> KwinCompositor::MakeUserKeyboard() const {
+  return std::make_unique<PortalUser>(BusAddress());
 }
 
 }  // namespace wayland_test

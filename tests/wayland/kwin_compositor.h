@@ -6,14 +6,16 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/wayland/bus_session.h"
+#include "tests/wayland/compositor.h"
 
 namespace wayland_test {
 
-class KwinCompositor {
+class KwinCompositor final : public Compositor {
  public:
   // Whether KWin and the portal with its KDE backend are installed.
   static bool Installed();
@@ -25,7 +27,7 @@ class KwinCompositor {
 
   // What a client needs to find it and its session bus: "NAME=value"
   // entries, with DISPLAY and GDK_BACKEND removed (GTK picks Wayland).
-  std::vector<std::string> ClientEnvironment() const;
+  std::vector<std::string> ClientEnvironment() const override;
   const std::string& BusAddress() const { return session_.BusAddress(); }
   // The layout list and the active layout, as KDE's settings set them: the
   // configuration file, then the signal that has KWin read it again. (KWin
@@ -33,14 +35,16 @@ class KwinCompositor {
   void SetLayouts(const std::string& layouts, unsigned active) const;
   unsigned ActiveLayout() const;
   // Gives the focus to the window whose caption starts with `title`.
-  void Focus(const std::string& title) const;
+  void Focus(const std::string& title) const override;
   // Waits until a window whose caption starts with `title` exists; false
   // after `limit`.
-  bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const;
+  bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const override;
   // The object paths of the portal's remote-desktop sessions.
   std::vector<std::string> PortalSessions() const;
   // The folder for logs (and KWin's own files).
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const override { return folder_; }
+  // A portal session of the test's own (PortalUser).
+  std::unique_ptr<DesktopKeyboard> MakeUserKeyboard() const override;
 
  private:
   // Runs `argv` against the session bus; its output. Throws when it fails.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/wayland/client_kit.h"
+#include "tests/wayland/user_keyboard.h"
 
 namespace wayland_test {
 namespace {
@@ -129,6 +130,10 @@ void SwayCompositor::Focus(const std::string& title) const {
 
 void SwayCompositor::SetLayouts(const std::string& layouts) const {
   Message({"input type:keyboard xkb_layout \"" + layouts + "\""});
+}
+
+std::unique_ptr<DesktopKeyboard> SwayCompositor::MakeUserKeyboard() const {
+  return std::make_unique<UserKeyboard>();
 }
 
 }  // namespace wayland_test
