@@ -53,7 +53,7 @@ class KwinTest : public ProgramDesktopTest {
 
   // One scan, and the line the entry got for it.
   static std::optional<std::string> Scan(const std::string& bytes) {
-    desktop_->Com1().Write(bytes + "\r");
+    desktop_->AtPort().Com1().Write(bytes + "\r");
     std::optional<std::string> line = desktop_->EntryLines().Next("typed:", 10s);
     std::this_thread::sleep_for(300ms);  // the scan's pause runs out
     return line;
@@ -62,7 +62,7 @@ class KwinTest : public ProgramDesktopTest {
 
 // The focus starts in the prefix field.
 TEST_F(KwinTest, OpensThePortByKeyboardAndOnlyThenHasAPortalSession) {
-  ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
+  ASSERT_TRUE(desktop_->AtPort().Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
       << "the port scan did not open COM1, or did not end";
   // Every window is there before the user starts typing into the
   // program's: a new one takes the focus.
@@ -146,7 +146,7 @@ TEST_F(KwinTest, ClosesThePortByKeyboardAndItsSessionWithIt) {
   ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
   EXPECT_TRUE(WaitForProgramSessions(0)) << "the portal session outlived the port";
   // Scans while the port is closed reach nobody, and open no session.
-  desktop_->Com1().Write("123\r");
+  desktop_->AtPort().Com1().Write("123\r");
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ProgramSessions(), 0u);
 }

@@ -12,14 +12,8 @@ namespace wayland_test {
 ProgramDesktop::ProgramDesktop(std::unique_ptr<Compositor> compositor,
                                const ProgramDesktopFiles& files, const std::string& log_prefix)
     : compositor_(std::move(compositor)),
-      ports_({"ttyACM0"}, /*hold_ports=*/false),
-      link_(files.port_folder, ports_.path()),
-      com1_(files.port_folder + "/ttyACM0"),
-      com1_activity_(com1_),
       entry_({files.entry_program, kEntryTitle}, compositor_->ClientEnvironment(),
              FreshLog(files.output, log_prefix + "gtk-entry.log")),
-      program_({files.program}, compositor_->ClientEnvironment(),
-               FreshLog(files.output, log_prefix + "comwedge.log")),
       entry_lines_(files.output + "/" + log_prefix + "gtk-entry.log") {
   if (std::filesystem::exists(kChromium)) {
     const std::string log = FreshLog(files.output, log_prefix + "chromium.log");
@@ -27,12 +21,16 @@ ProgramDesktop::ProgramDesktop(std::unique_ptr<Compositor> compositor,
                       compositor_->ClientEnvironment(), log);
     chromium_lines_.emplace(log);
   }
+  program_ = std::make_unique<ProgramAtPort>(files.program, files.port_folder,
+                                             compositor_->ClientEnvironment(),
+                                             FreshLog(files.output, log_prefix + "comwedge.log"));
   UseEnvironment(compositor_->ClientEnvironment());
   user_ = compositor_->MakeUserKeyboard();
 }
 
 ProgramDesktop::~ProgramDesktop() {
   user_.reset();
+  program_.reset();
   if (chromium_) kill(-chromium_->Pid(), SIGKILL);  // its helpers too
 }
 
@@ -45,11 +43,11 @@ std::vector<TypedClient> ProgramDesktop::Clients() {
 std::unique_ptr<ProgramDesktop> ProgramDesktopTest::desktop_;
 
 bool ProgramDesktopTest::WaitForPort(bool held) {
-  return wayland_test::WaitForPort(desktop_->Program(), desktop_->Com1Device(), held);
+  return desktop_->AtPort().WaitForPort(held);
 }
 
 bool ProgramDesktopTest::PortHeld() {
-  return demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device());
+  return desktop_->AtPort().PortHeld();
 }
 
 void ProgramDesktopTest::ExpectEveryPayloadIn(
@@ -57,7 +55,7 @@ void ProgramDesktopTest::ExpectEveryPayloadIn(
     const std::function<std::string(const keyboard_test::Payload&)>& expected) {
   desktop_->Desk().Focus(client.title);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ExpectEveryPayload(desktop_->Com1(), client, expected);
+  ExpectEveryPayload(desktop_->AtPort().Com1(), client, expected);
 }
 
 std::string ProgramDesktopTest::NoChromium() {

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/serial/pty_folder.h"
 #include "tests/wayland/compositor.h"
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/payload_scans.h"
+#include "tests/wayland/program_at_port.h"
 #include "tools/demo/child_process.h"
-#include "tools/demo/folder_link.h"
-#include "tools/demo/port_watch.h"
 
 namespace wayland_test {
 
@@ -39,8 +37,8 @@ struct ProgramDesktopFiles {
 
 class ProgramDesktop {
  public:
-  // Starts, in order, the ports, the clients, the program and the user's
-  // keyboard at `compositor`; the logs are named with `log_prefix`.
+  // Starts, in order, the clients, the program with its port and the
+  // user's keyboard at `compositor`; the logs are named with `log_prefix`.
   ProgramDesktop(std::unique_ptr<Compositor> compositor, const ProgramDesktopFiles& files,
                  const std::string& log_prefix);
   // Ends them the other way round, the compositor last.
@@ -50,10 +48,7 @@ class ProgramDesktop {
 
   Compositor& Desk() { return *compositor_; }
   DesktopKeyboard& User() { return *user_; }
-  serial_test::FakeLine& Com1() { return ports_["ttyACM0"]; }
-  const std::string& Com1Device() const { return com1_; }
-  demo::DeviceActivity& Com1Activity() { return com1_activity_; }
-  demo::ChildProcess& Program() { return program_; }
+  ProgramAtPort& AtPort() { return *program_; }
   LineReader& EntryLines() { return entry_lines_; }
   bool HasChromium() const { return chromium_.has_value(); }
   // The clients there are: the entry, then Chromium.
@@ -61,15 +56,11 @@ class ProgramDesktop {
 
  private:
   std::unique_ptr<Compositor> compositor_;
-  serial_test::PtyFolder ports_;
-  demo::FolderLink link_;
-  std::string com1_;
-  demo::DeviceActivity com1_activity_;
   demo::ChildProcess entry_;
   std::optional<demo::ChildProcess> chromium_;
-  demo::ChildProcess program_;
   LineReader entry_lines_;
   std::optional<LineReader> chromium_lines_;
+  std::unique_ptr<ProgramAtPort> program_;  // after Chromium
   std::unique_ptr<DesktopKeyboard> user_;
 };
 

@@ -1,11 +1,9 @@
 // Driving the program's window as a user does, by keyboard only, on any
-// desktop: the keys a user's keyboard has, the keys that open and close the
-// port, and waiting until the program holds the port or has let it go.
+// desktop: the keys a user's keyboard has, and the keys that open and close
+// the port.
 #pragma once
 
 #include <string>
-
-#include "tools/demo/child_process.h"
 
 namespace wayland_test {
 
@@ -30,9 +28,5 @@ void OpenPortByKeyboard(DesktopKeyboard& user, const std::string& pause_ms);
 // From "Открыть", disabled while the port is open: Tab goes to the port
 // list and on to "Закрыть", which it presses.
 void ClosePortByKeyboard(DesktopKeyboard& user);
-
-// Waits until `program` holds `device` open (`held`) or has it closed;
-// false after 10 s.
-bool WaitForPort(demo::ChildProcess& program, const std::string& device, bool held);
 
 }  // namespace wayland_test

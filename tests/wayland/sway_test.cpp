@@ -46,7 +46,7 @@ TEST_F(SwayTest, WindowRunsOnWaylandAndOpensThePortByKeyboardOnly) {
   const size_t window = tree.find(std::string("\"name\": \"") + kCaption + "\"");
   ASSERT_NE(window, std::string::npos);
   EXPECT_NE(tree.find("\"shell\": \"xdg_shell\"", window), std::string::npos);
-  ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
+  ASSERT_TRUE(desktop_->AtPort().Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
       << "the port scan did not open COM1, or did not end";
 
   sway.Focus(kCaption);
