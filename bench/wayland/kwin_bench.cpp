@@ -29,13 +29,12 @@
 #include "keyboard/key_service_owner.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/portal/portal_keys.h"
-#include "tests/serial/pty_folder.h"
 #include "tests/wayland/client_kit.h"
 #include "tests/wayland/kwin_compositor.h"
 #include "tests/wayland/portal_user.h"
+#include "tests/wayland/program_at_port.h"
+#include "tests/wayland/program_window.h"
 #include "tools/demo/child_process.h"
-#include "tools/demo/folder_link.h"
-#include "tools/demo/port_watch.h"
 
 namespace {
 
@@ -66,25 +65,19 @@ int main(int argc, char** argv) {
   }
   wayland_test::KwinCompositor kwin("us");
   wayland_test::UseEnvironment(kwin.ClientEnvironment());
-  serial_test::PtyFolder ports({"ttyACM0"}, /*hold_ports=*/false);
-  demo::FolderLink link(COMWEDGE_KWIN_BENCH_PORT_FOLDER, ports.path());
-  const std::string com1 = std::string(COMWEDGE_KWIN_BENCH_PORT_FOLDER) + "/ttyACM0";
-  demo::DeviceActivity activity(com1);
   wayland_test::PortalUser user(kwin.BusAddress());
   wayland_test::PipedEntry entry(GTK_ENTRY_LINES, kEntryTitle);
-  demo::ChildProcess program({COMWEDGE_KWIN_BENCH_PROGRAM}, {}, kwin.Folder() + "/comwedge.log");
-  if (!activity.WaitForOpenedThenQuiet(1500ms, 30s)) {
+  wayland_test::ProgramAtPort program(COMWEDGE_KWIN_BENCH_PROGRAM, COMWEDGE_KWIN_BENCH_PORT_FOLDER,
+                                      {}, kwin.Folder() + "/comwedge.log");
+  if (!program.Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s)) {
     std::fprintf(stderr, "the program did not start\n");
     return 1;
   }
   std::this_thread::sleep_for(1s);
   kwin.Focus(kCaption);
-  user.Tab(2);  // the pause
-  user.Type("10");
-  user.Tab(3);  // "Открыть"
-  user.Return();
+  wayland_test::OpenPortByKeyboard(user, "10");
   std::this_thread::sleep_for(1s);
-  if (!demo::ProcessHasOpen(program.Pid(), com1)) {
+  if (!program.PortHeld()) {
     std::fprintf(stderr, "the port did not open\n");
     return 1;
   }
@@ -97,7 +90,7 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int> gap_ms(20, 60);
   for (int scan = 0; scan < scans; ++scan) {
     const auto start = Clock::now();
-    ports["ttyACM0"].Write(std::string(kScan) + "\r");
+    program.Com1().Write(std::string(kScan) + "\r");
     const std::optional<std::string> line = entry.NextLine(5s, Serve);
     if (line && *line == kScan) {
       comwedge_ms.push_back(Ms(Clock::now() - start));

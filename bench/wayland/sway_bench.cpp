@@ -26,13 +26,12 @@
 
 #include "bench/wedge/stats.h"
 #include "keyboard/keyboard.h"
-#include "tests/serial/pty_folder.h"
 #include "tests/wayland/client_kit.h"
+#include "tests/wayland/program_at_port.h"
+#include "tests/wayland/program_window.h"
 #include "tests/wayland/sway_compositor.h"
 #include "tests/wayland/user_keyboard.h"
 #include "tools/demo/child_process.h"
-#include "tools/demo/folder_link.h"
-#include "tools/demo/port_watch.h"
 
 namespace {
 
@@ -53,26 +52,20 @@ int main(int argc, char** argv) {
   const int scans = argc > 1 ? std::atoi(argv[1]) : 100;
   wayland_test::SwayCompositor sway;
   wayland_test::UseEnvironment(sway.ClientEnvironment());
-  serial_test::PtyFolder ports({"ttyACM0"}, /*hold_ports=*/false);
-  demo::FolderLink link(COMWEDGE_SWAY_BENCH_PORT_FOLDER, ports.path());
-  const std::string com1 = std::string(COMWEDGE_SWAY_BENCH_PORT_FOLDER) + "/ttyACM0";
-  demo::DeviceActivity activity(com1);
   wayland_test::PipedEntry entry(GTK_ENTRY_LINES, kEntryTitle);
-  demo::ChildProcess program({COMWEDGE_SWAY_BENCH_PROGRAM}, {}, sway.Folder() + "/comwedge.log");
+  wayland_test::ProgramAtPort program(COMWEDGE_SWAY_BENCH_PROGRAM, COMWEDGE_SWAY_BENCH_PORT_FOLDER,
+                                      {}, sway.Folder() + "/comwedge.log");
   if (!sway.WaitForWindow(kCaption, 20s) || !sway.WaitForWindow(kEntryTitle, 20s) ||
-      !activity.WaitForOpenedThenQuiet(1500ms, 30s)) {
+      !program.Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s)) {
     std::fprintf(stderr, "the program or the entry did not start\n");
     return 1;
   }
   wayland_test::UserKeyboard user;
   sway.Focus(kCaption);
   std::this_thread::sleep_for(300ms);
-  user.Tab(2);  // the pause
-  user.Type("10");
-  user.Tab(3);  // "Открыть"
-  user.Return();
+  wayland_test::OpenPortByKeyboard(user, "10");
   std::this_thread::sleep_for(1s);
-  if (!demo::ProcessHasOpen(program.Pid(), com1)) {
+  if (!program.PortHeld()) {
     std::fprintf(stderr, "the port did not open\n");
     return 1;
   }
@@ -85,7 +78,7 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int> gap_ms(20, 60);
   for (int scan = 0; scan < scans; ++scan) {
     auto start = Clock::now();
-    ports["ttyACM0"].Write(std::string(kScan) + "\r");
+    program.Com1().Write(std::string(kScan) + "\r");
     std::optional<std::string> line = entry.NextLine(5s);
     if (line && *line == kScan) {
       comwedge_ms.push_back(Ms(Clock::now() - start));

@@ -5,12 +5,10 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
 #include <memory>
 
-struct wl_display;
-struct wl_keyboard;
-struct wl_registry;
-struct wl_seat;
+#include "keyboard/wayland/wayland_connection.h"
 
 namespace keyboard::portal {
 
@@ -27,12 +25,9 @@ class SeatKeymap {
   // read or the compositor is gone.
   xkb_keymap* Current();
 
-  // For the listeners.
-  void Take(int fd, uint32_t size);
-  wl_seat* seat = nullptr;
-
  private:
   SeatKeymap() = default;
+  void Take(int fd, uint32_t size);
 
   struct ContextFree {
     void operator()(xkb_context* context) const { xkb_context_unref(context); }
@@ -41,11 +36,10 @@ class SeatKeymap {
     void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
   };
 
-  wl_display* display_ = nullptr;
-  wl_registry* registry_ = nullptr;
-  wl_keyboard* keyboard_ = nullptr;
   std::unique_ptr<xkb_context, ContextFree> context_;
   std::unique_ptr<xkb_keymap, KeymapFree> keymap_;
+  // Last, so that it goes first: its listener calls Take.
+  std::unique_ptr<wayland::WaylandConnection> connection_;
 };
 
 }  // namespace keyboard::portal

@@ -15,10 +15,8 @@
 #include <memory>
 #include <string>
 
-struct wl_display;
-struct wl_keyboard;
-struct wl_registry;
-struct wl_seat;
+#include "keyboard/wayland/wayland_connection.h"
+
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
 
@@ -60,36 +58,18 @@ class VirtualKeyboardClient {
   // for a second while the socket was full. Nothing more goes through it.
   bool Lost() const;
 
-  // Found while binding the globals.
-  struct Globals {
-    wl_seat* seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* manager = nullptr;
-  };
-
  private:
   explicit VirtualKeyboardClient(const std::string& xkb_text);
-  // Sends what is queued without waiting for an answer.
-  void Send();
   // Sends a keymap; throws std::system_error when its file cannot be made.
   void Put(const std::string& xkb_text);
   // Counts a key request; sends the burst and waits when it is full.
   void Paced();
-  // Reads and handles what the compositor sent, waiting `limit` at most for
-  // something to come; false when the connection has ended.
-  bool Read(std::chrono::milliseconds limit);
-  // Sends what is queued and waits for the compositor's answer, until
-  // `deadline` at most; false when none came.
-  bool Roundtrip(std::chrono::steady_clock::time_point deadline);
-
-  wl_display* display_ = nullptr;
-  wl_registry* registry_ = nullptr;
-  Globals globals_;
+  std::unique_ptr<WaylandConnection> connection_;  // hears the seat's keymaps
+  zwp_virtual_keyboard_manager_v1* manager_ = nullptr;
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
-  wl_keyboard* listener_ = nullptr;  // hears the seat's keymaps
-  std::string ours_;                 // the keymap the keyboard is to have
-  bool owed_ = true;                 // the compositor must get ours_ (again)
-  bool lost_ = false;                // given up on the compositor
-  unsigned burst_ = 0;               // key requests in this burst
+  std::string ours_;    // the keymap the keyboard is to have
+  bool owed_ = true;    // the compositor must get ours_ (again)
+  unsigned burst_ = 0;  // key requests in this burst
   std::chrono::steady_clock::time_point burst_start_;
 };
 

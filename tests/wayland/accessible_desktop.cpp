@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/wayland/client_kit.h"
 #include "tests/wayland/glib_ptr.h"
 
 namespace wayland_test {
@@ -142,15 +143,6 @@ bool AccessibleDesktop::SetTextAfterLabel(const std::string& application, const 
     return true;
   });
   return set;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 }  // namespace wayland_test

@@ -57,7 +57,4 @@ class AccessibleDesktop {
                          const std::string& label, const std::string& text) const;
 };
 
-// Asks `condition` until it holds, `limit` at most; whether it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
-
 }  // namespace wayland_test

@@ -1,6 +1,7 @@
 // Small pieces every Wayland test and benchmark needs around its clients:
-// taking a compositor's environment, fresh log files, Chromium's command
-// line and what its page logs, and a GTK entry read through a pipe.
+// taking a compositor's environment, fresh log files and reading files,
+// waiting for a condition, Chromium's command line and what its page logs,
+// and a GTK entry read through a pipe.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,12 @@ void UseEnvironment(const std::vector<std::string>& variables);
 
 // `folder`/`name`, with whatever an earlier run left there removed.
 std::string FreshLog(const std::string& folder, const std::string& name);
+
+// The text of a file, empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Asks `condition` until it holds, `limit` at most; whether it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 // Chromium natively on Wayland showing `page`, its profile in
 // `user_data_dir`, its console log on stderr; in a process group of its own

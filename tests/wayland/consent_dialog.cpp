@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tests/wayland/client_kit.h"
+
 namespace wayland_test {
 namespace {
 

@@ -1,6 +1,5 @@
 #include "tests/wayland/kwin_compositor.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/wayland/sway_compositor.h"
+#include "tests/wayland/client_kit.h"
+#include "tests/wayland/portal_user.h"
 
 namespace wayland_test {
 namespace {
@@ -35,16 +35,14 @@ std::string MakeFolder() {
   return pattern;
 }
 
-std::vector<std::string> KwinCommand(const std::string& folder) {
+// The portal processes the bus starts later must find this KWin.
+std::string KwinCommand(const std::string& folder) {
   const std::string environment =
       "QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=" + std::string(kSocket) +
       " XDG_RUNTIME_DIR=" + folder + "/run XDG_CONFIG_HOME=" + folder + "/config";
-  const std::string script = "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + folder + "/bus.tmp && mv " +
-                             folder + "/bus.tmp " + folder +
-                             "/bus; dbus-update-activation-environment " + environment + "; exec " +
-                             folder + "/bin/kwin_wayland --virtual --no-lockscreen " + "--socket " +
-                             kSocket + " --width 1280 --height 800";
-  return {"/usr/bin/setsid", "/usr/bin/dbus-run-session", "--", "/bin/sh", "-c", script};
+  return "dbus-update-activation-environment " + environment + "; exec " + folder +
+         "/bin/kwin_wayland --virtual --no-lockscreen --socket " + kSocket +
+         " --width 1280 --height 800";
 }
 
 std::vector<std::string> KwinEnvironment(const std::string& folder) {
@@ -72,41 +70,23 @@ bool KwinCompositor::Installed() {
 KwinCompositor::KwinCompositor(const std::string& layouts)
     : folder_(MakeFolder()),
       runtime_(folder_ + "/run"),
-      kwin_((WriteLayouts(layouts), KwinCommand(folder_)), KwinEnvironment(folder_),
-            folder_ + "/kwin.log") {
+      session_((WriteLayouts(layouts), folder_), KwinCommand(folder_), KwinEnvironment(folder_),
+               runtime_ + "/" + kSocket, folder_ + "/kwin.log", 30s) {
+  std::string last_error;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (bus_address_.empty() && fs::exists(folder_ + "/bus")) {
-      bus_address_ = ReadWholeFile(folder_ + "/bus");
-      while (!bus_address_.empty() && bus_address_.back() == '\n') bus_address_.pop_back();
+    try {
+      // KWin answers on the bus.
+      Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
+           "/KWin"});
+      return;
+    } catch (const std::exception& error) {
+      last_error = error.what();
     }
-    if (!bus_address_.empty() && fs::exists(runtime_ + "/" + kSocket)) {
-      try {
-        // KWin answers on the bus.
-        Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
-             "/KWin"});
-        return;
-      } catch (const std::exception& error) {
-        last_error_ = error.what();
-      }
-    }
-    if (kwin_.WaitForExit(100ms)) break;
+    if (session_.Ended(100ms)) break;
   }
-  const std::string log = ReadWholeFile(folder_ + "/kwin.log");
-  kill(-kwin_.Pid(), SIGKILL);
-  throw std::runtime_error("kwin did not start (" + last_error_ + "): " + log);
-}
-
-KwinCompositor::~KwinCompositor() {
-  kill(-kwin_.Pid(), SIGTERM);
-  if (!kwin_.WaitForExit(3s)) kill(-kwin_.Pid(), SIGKILL);
-  kwin_.WaitForExit(2s);
-  // The portal processes are in the group too, and may outlive the bus by
-  // a moment.
-  std::this_thread::sleep_for(200ms);
-  kill(-kwin_.Pid(), SIGKILL);
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  throw std::runtime_error("kwin did not start (" + last_error +
+                           "): " + ReadWholeFile(folder_ + "/kwin.log"));
 }
 
 void KwinCompositor::WriteLayouts(const std::string& layouts) const {
@@ -117,7 +97,7 @@ void KwinCompositor::WriteLayouts(const std::string& layouts) const {
 std::vector<std::string> KwinCompositor::ClientEnvironment() const {
   return {"XDG_RUNTIME_DIR=" + runtime_,
           std::string("WAYLAND_DISPLAY=") + kSocket,
-          "DBUS_SESSION_BUS_ADDRESS=" + bus_address_,
+          "DBUS_SESSION_BUS_ADDRESS=" + BusAddress(),
           "DISPLAY",
           "GDK_BACKEND",
           "LANG=C.UTF-8",
@@ -128,7 +108,7 @@ std::vector<std::string> KwinCompositor::ClientEnvironment() const {
 std::string KwinCompositor::Run(const std::vector<std::string>& argv) const {
   const std::string output_path = folder_ + "/command.out";
   fs::remove(output_path);
-  demo::ChildProcess child(argv, {"DBUS_SESSION_BUS_ADDRESS=" + bus_address_}, output_path);
+  demo::ChildProcess child(argv, {"DBUS_SESSION_BUS_ADDRESS=" + BusAddress()}, output_path);
   const std::optional<int> status = child.WaitForExit(15s);
   std::string output = ReadWholeFile(output_path);
   if (status.value_or(-1) != 0) throw std::runtime_error(argv[0] + " failed: " + output);
@@ -250,6 +230,10 @@ std::vector<std::string> KwinCompositor::PortalSessions() const {
     sessions.push_back((*it)[1]);
   }
   return sessions;
+}
+
+std::unique_ptr<DesktopKeyboard> KwinCompositor::MakeUserKeyboard() const {
+  return std::make_unique<PortalUser>(BusAddress());
 }
 
 }  // namespace wayland_test

@@ -2,47 +2,49 @@
 // the desktop portal behind it, for the portal typing tests; started and
 // ended by the test. Its binary carries a file capability that a container
 // may not grant, so a copy of it runs, under the same name (Qt finds its
-// platform plugin by that name). Everything it starts (the bus, the portal
-// processes) is one process group, ended together.
+// platform plugin by that name). It runs in a bus session of its own.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "tools/demo/child_process.h"
+#include "tests/wayland/bus_session.h"
+#include "tests/wayland/compositor.h"
 
 namespace wayland_test {
 
-class KwinCompositor {
+class KwinCompositor final : public Compositor {
  public:
   // Whether KWin and the portal with its KDE backend are installed.
   static bool Installed();
 
   // Starts with this layout list ("us", "ru,us"), the first one active.
   explicit KwinCompositor(const std::string& layouts);
-  ~KwinCompositor();
   KwinCompositor(const KwinCompositor&) = delete;
   KwinCompositor& operator=(const KwinCompositor&) = delete;
 
   // What a client needs to find it and its session bus: "NAME=value"
   // entries, with DISPLAY and GDK_BACKEND removed (GTK picks Wayland).
-  std::vector<std::string> ClientEnvironment() const;
-  const std::string& BusAddress() const { return bus_address_; }
+  std::vector<std::string> ClientEnvironment() const override;
+  const std::string& BusAddress() const { return session_.BusAddress(); }
   // The layout list and the active layout, as KDE's settings set them: the
   // configuration file, then the signal that has KWin read it again. (KWin
   // offers its layout service only while the list has more than one.)
   void SetLayouts(const std::string& layouts, unsigned active) const;
   unsigned ActiveLayout() const;
   // Gives the focus to the window whose caption starts with `title`.
-  void Focus(const std::string& title) const;
+  void Focus(const std::string& title) const override;
   // Waits until a window whose caption starts with `title` exists; false
   // after `limit`.
-  bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const;
+  bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const override;
   // The object paths of the portal's remote-desktop sessions.
   std::vector<std::string> PortalSessions() const;
   // The folder for logs (and KWin's own files).
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const override { return folder_; }
+  // A portal session of the test's own (PortalUser).
+  std::unique_ptr<DesktopKeyboard> MakeUserKeyboard() const override;
 
  private:
   // Runs `argv` against the session bus; its output. Throws when it fails.
@@ -54,9 +56,7 @@ class KwinCompositor {
 
   std::string folder_;
   std::string runtime_;
-  std::string bus_address_;
-  std::string last_error_;  // while it starts
-  demo::ChildProcess kwin_;
+  BusSession session_;
 };
 
 }  // namespace wayland_test

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "tests/wayland/sway_compositor.h"
+#include "tests/wayland/client_kit.h"
 
 namespace wayland_test {
 

@@ -1,5 +1,5 @@
-// A headless mutter (GNOME's compositor) for the Wayland typing tests, with a
-// D-Bus session of its own in which the desktop portals start on demand,
+// A headless mutter (GNOME's compositor) for the Wayland typing tests, in a
+// bus session of its own in which the desktop portals start on demand,
 // started and ended by the test. Its remote-desktop API stands in for the
 // user's keyboard, and the portal's consent dialog shows in it.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/demo/child_process.h"
+#include "tests/wayland/bus_session.h"
 
 namespace wayland_test {
 
@@ -16,8 +16,6 @@ class MutterCompositor {
  public:
   // Throws when mutter cannot be started.
   MutterCompositor();
-  // Ends the whole session: mutter, its bus and every service it started.
-  ~MutterCompositor();
   MutterCompositor(const MutterCompositor&) = delete;
   MutterCompositor& operator=(const MutterCompositor&) = delete;
 
@@ -27,7 +25,7 @@ class MutterCompositor {
   // What a client needs: "NAME=value" entries, with DISPLAY removed, so that
   // nothing can reach an X server instead.
   std::vector<std::string> ClientEnvironment() const;
-  const std::string& BusAddress() const { return bus_address_; }
+  const std::string& BusAddress() const { return session_.BusAddress(); }
   // The folder for logs and other files of the test.
   const std::string& Folder() const { return folder_; }
   std::string Log() const;
@@ -35,8 +33,7 @@ class MutterCompositor {
  private:
   std::string folder_;
   std::string runtime_;
-  demo::ChildProcess session_;  // setsid: its own process group
-  std::string bus_address_;
+  BusSession session_;
 };
 
 }  // namespace wayland_test

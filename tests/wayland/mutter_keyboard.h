@@ -10,14 +10,15 @@
 #include <string>
 
 #include "tests/wayland/glib_ptr.h"
+#include "tests/wayland/program_window.h"
 
 namespace wayland_test {
 
-class MutterKeyboard {
+class MutterKeyboard final : public DesktopKeyboard {
  public:
   // Connects to the session bus at `bus_address` and starts the session.
   explicit MutterKeyboard(const std::string& bus_address);
-  ~MutterKeyboard();
+  ~MutterKeyboard() override;
   MutterKeyboard(const MutterKeyboard&) = delete;
   MutterKeyboard& operator=(const MutterKeyboard&) = delete;
 
@@ -25,12 +26,12 @@ class MutterKeyboard {
   void Tap(uint32_t keysym);
   // `key` with Alt held, as for a button's mnemonic.
   void AltTap(uint32_t keysym);
-  void Tab(int times = 1);
-  void Return();
+  void Tab(int times = 1) override;
+  void Return() override;
   void Space();
   void Escape();
   // ASCII text, key by key.
-  void Type(const std::string& ascii);
+  void Type(const std::string& ascii) override;
 
  private:
   void Call(const char* method, GVariant* parameters);

@@ -11,17 +11,16 @@
 #include <thread>
 
 #include "tests/keyboard/layout_payloads.h"
-#include "tests/serial/pty_folder.h"
 #include "tests/wayland/accessible_desktop.h"
 #include "tests/wayland/client_kit.h"
 #include "tests/wayland/consent_dialog.h"
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/mutter_compositor.h"
 #include "tests/wayland/mutter_keyboard.h"
-#include "tests/wayland/sway_compositor.h"  // ReadWholeFile
+#include "tests/wayland/payload_scans.h"
+#include "tests/wayland/program_at_port.h"
+#include "tests/wayland/program_window.h"
 #include "tools/demo/child_process.h"
-#include "tools/demo/folder_link.h"
-#include "tools/demo/port_watch.h"
 
 namespace wayland_test {
 namespace {
@@ -79,12 +78,8 @@ class Entry {
 class Desktop {
  public:
   Desktop()
-      : ports_({"ttyACM0"}, /*hold_ports=*/false),
-        link_(COMWEDGE_WAYLAND_PORT_FOLDER, ports_.path()),
-        com1_(std::string(COMWEDGE_WAYLAND_PORT_FOLDER) + "/ttyACM0"),
-        com1_activity_(com1_),
-        program_({COMWEDGE_WAYLAND_PROGRAM}, mutter_.ClientEnvironment(),
-                 FreshLog(kOutput, "comwedge-mutter.log")) {
+      : program_(COMWEDGE_WAYLAND_PROGRAM, COMWEDGE_WAYLAND_PORT_FOLDER,
+                 mutter_.ClientEnvironment(), FreshLog(kOutput, "comwedge-mutter.log")) {
     UseEnvironment(mutter_.ClientEnvironment());  // the accessibility bus is the session's
     accessible_ = std::make_unique<AccessibleDesktop>();
     keyboard_ = std::make_unique<MutterKeyboard>(mutter_.BusAddress());
@@ -101,10 +96,7 @@ class Desktop {
   MutterKeyboard& Keyboard() { return *keyboard_; }
   AccessibleDesktop& Accessible() { return *accessible_; }
   ConsentDialog& Dialog() { return *dialog_; }
-  serial_test::FakeLine& Com1() { return ports_["ttyACM0"]; }
-  const std::string& Com1Device() const { return com1_; }
-  demo::DeviceActivity& Com1Activity() { return com1_activity_; }
-  demo::ChildProcess& Program() { return program_; }
+  ProgramAtPort& AtPort() { return program_; }
 
   // A new entry, which takes the focus; the old one goes, and the focus
   // goes back to the program's window meanwhile.
@@ -121,11 +113,7 @@ class Desktop {
 
  private:
   MutterCompositor mutter_;
-  serial_test::PtyFolder ports_;
-  demo::FolderLink link_;
-  std::string com1_;
-  demo::DeviceActivity com1_activity_;
-  demo::ChildProcess program_;
+  ProgramAtPort program_;
   std::unique_ptr<AccessibleDesktop> accessible_;
   std::unique_ptr<MutterKeyboard> keyboard_;
   std::unique_ptr<ConsentDialog> dialog_;
@@ -143,13 +131,7 @@ class MutterTest : public testing::Test {
     if (!desktop_) GTEST_SKIP() << "mutter or xdg-desktop-portal-gnome is not installed";
   }
 
-  static bool WaitForPort(bool held) {
-    return WaitUntil(
-        [held] {
-          return demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()) == held;
-        },
-        10s);
-  }
+  static bool WaitForPort(bool held) { return desktop_->AtPort().WaitForPort(held); }
 
   static bool ButtonEnabled(const char* caption) {
     const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
@@ -172,26 +154,21 @@ class MutterTest : public testing::Test {
 };
 std::unique_ptr<Desktop> MutterTest::desktop_;
 
-// The focus starts in the prefix field. The Tab order is ports, "Закрыть",
-// "Открыть", prefix, postfix, pause, "убрать CRLF"; disabled controls are
-// skipped. mutter's us layout has no Cyrillic keys: the prefix is set the
-// way an assistive tool sets a field. Opening the port asks the desktop,
-// which asks the user; the program holds the port meanwhile.
+// The focus starts in the prefix field. mutter's us layout has no Cyrillic keys: the prefix is set
+// the way an assistive tool sets a field. Opening the port asks the desktop, which asks the user;
+// the program holds the port meanwhile.
 TEST_F(MutterTest, OpensThePortByKeyboardAndAsksTheUser) {
   ASSERT_TRUE(desktop_->Accessible().WaitForWindow(
       kProgram, kCaption, [](const AccessibleWindow&) { return true; }, 20s))
       << "no window on the Wayland display:\n"
       << ReadWholeFile(kOutput + "/comwedge-mutter.log");
-  ASSERT_TRUE(desktop_->Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
+  ASSERT_TRUE(desktop_->AtPort().Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
       << "the port scan did not open COM1, or did not end";
   ASSERT_TRUE(WaitUntil([] { return ButtonEnabled(kOpen); }, 10s));
   ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
 
   MutterKeyboard& user = desktop_->Keyboard();
-  user.Tab(2);       // pause (its text selected)
-  user.Type("100");  // short scans: the postfix timer ends each soon
-  user.Tab(3);       // "убрать CRLF", ports, "Открыть"
-  user.Return();
+  OpenPortByKeyboard(user, "100");  // short scans: the postfix timer ends each soon
   EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
   EXPECT_TRUE(desktop_->Accessible().WaitForWindow(
       kProgram, kCaption,
@@ -207,14 +184,11 @@ TEST_F(MutterTest, OpensThePortByKeyboardAndAsksTheUser) {
 TEST_F(MutterTest, TypesEveryPayloadAsFarAsTheLayoutHasItsCharacters) {
   ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
   Entry& entry = FocusedEntry("gtk-entry-consented");
-  for (const keyboard_test::Payload& payload : keyboard_test::kPayloads) {
-    SCOPED_TRACE(payload.name);
-    desktop_->Com1().Write(payload.bytes + "\r");
-    const std::optional<std::string> line = entry.Lines().Next("typed:", 10s);
-    ASSERT_TRUE(line) << "nothing arrived";
-    EXPECT_EQ(*line, OnUsLayout(kPrefix + payload.expected.substr(payload.prefix.size())));
-    std::this_thread::sleep_for(400ms);  // the scan's pause runs out
-  }
+  ExpectEveryPayload(desktop_->AtPort().Com1(), {"gtk-entry-consented", entry.Lines(), false},
+                     [](const keyboard_test::Payload& payload) {
+                       return OnUsLayout(kPrefix + payload.expected.substr(payload.prefix.size()));
+                     });
+  if (HasFatalFailure()) return;
   const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->HasLabel(kLeftOutNotice))
@@ -225,14 +199,11 @@ TEST_F(MutterTest, TypesEveryPayloadAsFarAsTheLayoutHasItsCharacters) {
 // port stays open, as the user left it, and the status line says why
 // nothing is typed.
 TEST_F(MutterTest, RefusedConsentKeepsThePortOpenTypesNothingAndSaysSo) {
-  ASSERT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()))
-      << "needs the port the first case opened";
+  ASSERT_TRUE(desktop_->AtPort().PortHeld()) << "needs the port the first case opened";
   desktop_->CloseEntry();  // the focus goes back to the program's window
   std::this_thread::sleep_for(500ms);
   MutterKeyboard& user = desktop_->Keyboard();
-  // From "Открыть", disabled: Tab goes to the port list, then "Закрыть".
-  user.Tab(2);
-  user.Return();
+  ClosePortByKeyboard(user);
   ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
   // From "Закрыть", now disabled, to "Открыть" past the port list.
   user.Tab(2);
@@ -240,7 +211,7 @@ TEST_F(MutterTest, RefusedConsentKeepsThePortOpenTypesNothingAndSaysSo) {
   EXPECT_TRUE(WaitForPort(true)) << "the port did not open";
   desktop_->Dialog().Refuse(20s);
 
-  EXPECT_TRUE(demo::ProcessHasOpen(desktop_->Program().Pid(), desktop_->Com1Device()));
+  EXPECT_TRUE(desktop_->AtPort().PortHeld());
   EXPECT_TRUE(ButtonEnabled(kClose));
   EXPECT_FALSE(ButtonEnabled(kOpen));
   const std::optional<AccessibleWindow> window = desktop_->ProgramWindow();
@@ -248,7 +219,7 @@ TEST_F(MutterTest, RefusedConsentKeepsThePortOpenTypesNothingAndSaysSo) {
   EXPECT_TRUE(window->HasLabel(kRefusedNotice)) << "the status line does not say why";
 
   Entry& entry = FocusedEntry("gtk-entry-refused");
-  desktop_->Com1().Write(std::string(kScan) + "\r");
+  desktop_->AtPort().Com1().Write(std::string(kScan) + "\r");
   EXPECT_FALSE(entry.Lines().Next("typed:", 3s)) << "a scan was typed";
   // Nor a part of it, without its line end.
   user.Type("end");

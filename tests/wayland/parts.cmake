@@ -12,7 +12,8 @@ target_link_libraries(gtk_entry_lines PRIVATE PkgConfig::GTK3_LINES)
 
 add_library(wayland_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/sway_compositor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_kit.cpp ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp ${CMAKE_CURRENT_LIST_DIR}/user_keyboard.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kwin_compositor.cpp ${CMAKE_CURRENT_LIST_DIR}/portal_user.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/kwin_compositor.cpp ${CMAKE_CURRENT_LIST_DIR}/portal_user.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_window.cpp ${CMAKE_CURRENT_LIST_DIR}/program_at_port.cpp ${CMAKE_CURRENT_LIST_DIR}/bus_session.cpp)
 target_link_libraries(wayland_test_support PUBLIC demo_session keyboard_wayland keyboard_portal)
 
 pkg_check_modules(GNOME_TEST_DEPS REQUIRED IMPORTED_TARGET gio-2.0 atspi-2)

@@ -11,19 +11,20 @@
 
 #include "keyboard/portal/remote_desktop_session.h"
 #include "lcl/glib/glib_ptr.h"
+#include "tests/wayland/program_window.h"
 
 namespace wayland_test {
 
-class PortalUser {
+class PortalUser final : public DesktopKeyboard {
  public:
   // Throws when the session does not start.
   explicit PortalUser(const std::string& bus_address);
-  ~PortalUser();
+  ~PortalUser() override;
 
-  void Tab(int times = 1);
-  void Return();
+  void Tab(int times = 1) override;
+  void Return() override;
   // Printable ASCII.
-  void Type(const std::string& text);
+  void Type(const std::string& text) override;
   // The part of the portal's session paths that names this connection.
   const std::string& SenderPart() const { return sender_; }
 

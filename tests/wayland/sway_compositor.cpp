@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/wayland/client_kit.h"
+#include "tests/wayland/user_keyboard.h"
 
 namespace wayland_test {
 namespace {
@@ -55,13 +57,6 @@ std::pair<std::string, int> Run(const std::vector<std::string>& argv,
 }
 
 }  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 SwayCompositor::SwayCompositor() : folder_(MakeFolder()), runtime_(MakeRuntime(folder_)) {
   Start();
@@ -135,6 +130,10 @@ void SwayCompositor::Focus(const std::string& title) const {
 
 void SwayCompositor::SetLayouts(const std::string& layouts) const {
   Message({"input type:keyboard xkb_layout \"" + layouts + "\""});
+}
+
+std::unique_ptr<DesktopKeyboard> SwayCompositor::MakeUserKeyboard() const {
+  return std::make_unique<UserKeyboard>();
 }
 
 }  // namespace wayland_test

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/wayland/program_window.h"
+
 namespace keyboard {
 class KeyServiceOwner;
 namespace wayland {
@@ -16,17 +18,18 @@ class VirtualKeyboardKeys;
 
 namespace wayland_test {
 
-class UserKeyboard {
+class UserKeyboard final : public DesktopKeyboard {
  public:
   // Connects to the compositor that WAYLAND_DISPLAY names in this process's
   // environment. Throws when it offers no virtual keyboard.
   UserKeyboard();
-  ~UserKeyboard();
+  ~UserKeyboard() override;
 
-  void Tab(int times = 1);
+  void Tab(int times = 1) override;
   void ShiftTab();
-  void Return();
-  void Type(const std::string& utf8);
+  void Return() override;
+  // Any text: the keyboard carries its own keymap.
+  void Type(const std::string& utf8) override;
 
  private:
   std::unique_ptr<keyboard::wayland::VirtualKeyboardKeys> keys_;
