@@ -31,6 +31,17 @@ std::string AtomName(Display* display, Atom atom) {
   return result;
 }
 
+// Sends one key's new symbols, type and explicit components to the server.
+void SendKeyChanges(Display* display, XkbDescPtr keyboard, unsigned keycode,
+                    XkbMapChangesRec& changes) {
+  changes.changed |= XkbKeySymsMask | XkbExplicitComponentsMask;
+  changes.first_key_sym = KeyCode(keycode);
+  changes.num_key_syms = 1;
+  changes.first_key_explicit = KeyCode(keycode);
+  changes.num_key_explicit = 1;
+  XkbChangeMap(display, keyboard, &changes);
+}
+
 }  // namespace
 
 void SpareLevels::Freer::operator()(XkbDescPtr keyboard) const {
@@ -84,12 +95,7 @@ void SpareLevels::Bind(unsigned keycode, const Keysyms& keysyms) {
   KeySym* syms = XkbResizeKeySyms(keyboard, int(keycode), int(levels_));
   for (unsigned level = 0; level < levels_; ++level) syms[level] = keysyms[level];
   keyboard->server->c_explicit[keycode] |= XkbExplicitKeyType1Mask;
-  changes.changed |= XkbKeySymsMask | XkbExplicitComponentsMask;
-  changes.first_key_sym = KeyCode(keycode);
-  changes.num_key_syms = 1;
-  changes.first_key_explicit = KeyCode(keycode);
-  changes.num_key_explicit = 1;
-  XkbChangeMap(display_, keyboard, &changes);
+  SendKeyChanges(display_, keyboard, keycode, changes);
 }
 
 void SpareLevels::Clear(unsigned keycode) {
@@ -97,12 +103,7 @@ void SpareLevels::Clear(unsigned keycode) {
   XkbMapChangesRec changes{};
   XkbChangeTypesOfKey(keyboard, int(keycode), 0, XkbGroup1Mask, nullptr, &changes);
   keyboard->server->c_explicit[keycode] &= ~XkbExplicitKeyType1Mask;
-  changes.changed |= XkbKeySymsMask | XkbExplicitComponentsMask;
-  changes.first_key_sym = KeyCode(keycode);
-  changes.num_key_syms = 1;
-  changes.first_key_explicit = KeyCode(keycode);
-  changes.num_key_explicit = 1;
-  XkbChangeMap(display_, keyboard, &changes);
+  SendKeyChanges(display_, keyboard, keycode, changes);
 }
 
 }  // namespace keyboard::x11
