@@ -1,12 +1,15 @@
-// Loaded into the program by the driver (close_refused case), after its port
-// scan: the next request to abort a port's transfers is refused as a driver
-// may refuse it (the device busy or gone), and later ones go through. Done
-// by pointing the program's import of PurgeComm at the function below.
+// Hooked by the driver (close_refused case) on the program's window thread,
+// after its port scan: the next request to abort a port's transfers is
+// refused as a driver may refuse it (the device busy or gone), and later
+// ones go through. Done by pointing the program's import of PurgeComm at the
+// function below, on the hook's first call.
 //
 // Built without the C runtime (see CMakeLists.txt): the runtime would give
 // the library a TLS directory, and Wine's loader then walks every thread of
 // the program while loading it.
 #include <windows.h>
+
+#include "refuse_close.h"
 
 namespace {
 
@@ -14,6 +17,7 @@ using PurgeCommFunction = BOOL(WINAPI*)(HANDLE, DWORD);
 
 PurgeCommFunction real_purge = nullptr;
 LONG refusals_left = 1;
+LONG redirect_tried = 0;
 
 BOOL WINAPI RefusingPurgeComm(HANDLE port, DWORD flags) {
   if ((flags & (PURGE_TXABORT | PURGE_RXABORT)) != 0 && InterlockedDecrement(&refusals_left) >= 0) {
@@ -65,12 +69,35 @@ bool Redirect() {
   return false;
 }
 
+// Keeps the library loaded for the rest of the process, whatever becomes of
+// the hook that loaded it: the redirected import points into it.
+bool Pin() {
+  HMODULE self = nullptr;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            reinterpret_cast<LPCWSTR>(&RefusingPurgeComm), &self) != 0;
+}
+
+// Tells the driver that the fault is in place.
+void SignalInPlace() {
+  wchar_t name[64];
+  wsprintfW(name, L"%s%lu", kPurgeRefusedEventPrefix, GetCurrentProcessId());
+  if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
+    SetEvent(event);
+    CloseHandle(event);
+  }
+}
+
 }  // namespace
 
-// The entry point itself (no runtime calls it). Loading fails (LoadLibrary
-// returns null) when there is no import to redirect, so the driver knows the
-// fault is not in place.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason != DLL_PROCESS_ATTACH) return TRUE;
-  return Redirect() ? TRUE : FALSE;
+// The hook procedure; only the program's thread calls it, the driver's own
+// copy of the library never does.
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    RefuseNextPurge(int code, WPARAM wparam, LPARAM lparam) {
+  if (InterlockedExchange(&redirect_tried, 1) == 0 && Pin() && Redirect()) SignalInPlace();
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The entry point itself (no runtime calls it).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+  return TRUE;
 }

@@ -3,8 +3,12 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
+#include "../refuse_close.h"
 #include "cases.h"
+#include "handle.h"
+#include "injected_library.h"
 #include "program.h"
 #include "serial_end.h"
 #include "text.h"
@@ -12,6 +16,28 @@
 #include "window_view.h"
 
 namespace driver {
+
+namespace {
+
+// Has the program's window thread load `library`, which refuses the
+// program's next abort of transfers; empty when that fault is in place,
+// else what failed.
+std::string RefuseNextAbort(HWND window, const std::string& library) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  const std::wstring name = kPurgeRefusedEventPrefix + std::to_wstring(process);
+  const Handle in_place(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+  if (!in_place.Valid()) return "CreateEventW: error " + std::to_string(GetLastError());
+  const std::string failure = CallInWindowThread(window, library, "RefuseNextPurge");
+  if (!failure.empty()) return failure;
+  // The hook has run by the time the window answers.
+  if (WaitForSingleObject(in_place.get(), 0) != WAIT_OBJECT_0) {
+    return "the program did not load the library, or the library did not redirect its PurgeComm";
+  }
+  return "";
+}
+
+}  // namespace
 
 void CloseRefused(const CaseArguments& arguments, Checks& checks) {
   const std::string port = arguments.ports.front();
@@ -23,10 +49,9 @@ void CloseRefused(const CaseArguments& arguments, Checks& checks) {
   Press(w.open);
   checks.Require(WaitFor([&] { return EnabledOf(w.close); }), "port opened");
   // After the port scan, whose closes must all go through.
-  const std::string load_failure = program.Load(arguments.library);
-  // The text is printed only when the load failed, so it always has a reason.
-  checks.Require(load_failure.empty(),
-                 "the next abort of transfers will be refused (" + load_failure + ")");
+  const std::string failure = RefuseNextAbort(w.window, arguments.library);
+  // The text is printed only when that failed, so it always has a reason.
+  checks.Require(failure.empty(), "the next abort of transfers will be refused (" + failure + ")");
 
   Press(w.close);
   const std::optional<MessageBoxView> box = MessageBoxView::Find(program.Title());

@@ -17,9 +17,6 @@ class Program {
 
   // Waits for the process's end; its exit code, or nothing if it still runs.
   std::optional<DWORD> WaitForExit(DWORD milliseconds);
-  // Loads the DLL at `path` (a Windows path) into the running program;
-  // empty when it loaded, else what failed.
-  std::string Load(const std::string& path);
   // The application title: the file name without folder and extension.
   const std::string& Title() const { return title_; }
   // Handles the process holds now, and its threads; 0 when not told.
@@ -27,10 +24,6 @@ class Program {
   DWORD ThreadCount() const;
 
  private:
-  std::string LoadOnce(const std::string& path);
-  // Whether a module of that file name is loaded in the program.
-  bool HasModule(const std::string& path) const;
-
   Handle process_;
   std::string title_;
 };

@@ -6,44 +6,18 @@
 #include <string>
 
 #include "cases.h"
+#include "injected_library.h"
 #include "program.h"
 #include "text.h"
 #include "window_view.h"
 
 namespace driver {
 
-namespace {
-
-// A hook of the library's on every thread of the session, for as long as it
-// lives.
-class SessionHook {
- public:
-  SessionHook(const std::string& library, const char* procedure, int kind) {
-    module_ = LoadLibraryW(Wide(library).c_str());
-    if (module_ == nullptr) return;
-    const auto hook_procedure =
-        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module_, procedure)));
-    if (hook_procedure != nullptr) hook_ = SetWindowsHookExW(kind, hook_procedure, module_, 0);
-  }
-  ~SessionHook() {
-    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  SessionHook(const SessionHook&) = delete;
-  SessionHook& operator=(const SessionHook&) = delete;
-
-  bool Set() const { return hook_ != nullptr; }
-
- private:
-  HMODULE module_ = nullptr;
-  HHOOK hook_ = nullptr;
-};
-
-}  // namespace
-
 void RefusedWindow(const CaseArguments& arguments, Checks& checks) {
-  SessionHook refusal(arguments.library, "RefuseMainWindow", WH_CBT);
-  checks.Require(refusal.Set(), "the main window will be refused");
+  // On every thread of the session, for as long as the case lasts.
+  const LibraryHook refusal(arguments.library, "RefuseMainWindow", WH_CBT, 0);
+  checks.Require(refusal.Failure().empty(),
+                 "the main window will be refused (" + refusal.Failure() + ")");
   Program program(arguments.program);
   const std::optional<MessageBoxView> box = MessageBoxView::Find(program.Title());
   if (!box)
