@@ -3,32 +3,22 @@
 #include <sys/mman.h>
 #include <wayland-client.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace keyboard::portal {
-namespace {
 
-// No answer from the compositor in this time: the keymap is taken as
-// unreadable.
-constexpr std::chrono::milliseconds kAnswerPatience{3000};
-
-std::chrono::steady_clock::time_point Deadline() {
-  return std::chrono::steady_clock::now() + kAnswerPatience;
-}
-
-}  // namespace
+using wayland::AnswerDeadline;
 
 std::unique_ptr<SeatKeymap> SeatKeymap::Connect() {
   std::unique_ptr<SeatKeymap> keymap(new SeatKeymap);
   keymap->context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   if (!keymap->context_) return nullptr;
-  keymap->connection_ = wayland::WaylandConnection::Connect(Deadline());
+  keymap->connection_ = wayland::WaylandConnection::Connect(AnswerDeadline());
   if (!keymap->connection_) return nullptr;
   keymap->connection_->HearKeymaps([self = keymap.get()](uint32_t format, int fd, uint32_t size) {
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) self->Take(fd, size);
   });
-  if (!keymap->connection_->Roundtrip(Deadline())) return nullptr;
+  if (!keymap->connection_->Roundtrip(AnswerDeadline())) return nullptr;
   return keymap;
 }
 
@@ -48,7 +38,7 @@ void SeatKeymap::Take(int fd, uint32_t size) {
 
 xkb_keymap* SeatKeymap::Current() {
   // A round trip: every keymap sent before has been read once it returns.
-  if (!connection_->Roundtrip(Deadline())) return nullptr;
+  if (!connection_->Roundtrip(AnswerDeadline())) return nullptr;
   return keymap_.get();
 }
 

@@ -33,11 +33,6 @@ uint32_t NowMs() {
 constexpr unsigned kRequestsPerBurst = 64;
 constexpr std::chrono::milliseconds kBurstTime{8};
 
-// The program's main thread waits no longer for the compositor's answer;
-// one may take longer on a busy machine: its keys are on their way
-// meanwhile.
-constexpr std::chrono::milliseconds kAnswerPatience{3000};
-
 // A keymap as the compositor takes it: a file holding the text with its
 // terminating NUL, which the compositor maps.
 class KeymapFile {
@@ -87,7 +82,7 @@ VirtualKeyboardClient::VirtualKeyboardClient(const std::string& xkb_text) : ours
 
 std::unique_ptr<VirtualKeyboardClient> VirtualKeyboardClient::Connect(const std::string& xkb_text) {
   std::unique_ptr<VirtualKeyboardClient> client(new VirtualKeyboardClient(xkb_text));
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerPatience;
+  const auto deadline = AnswerDeadline();
   client->connection_ = WaylandConnection::Connect(deadline);
   if (!client->connection_) return nullptr;
   WaylandConnection& connection = *client->connection_;
@@ -167,7 +162,7 @@ void VirtualKeyboardClient::Flush() {
   // Also reads what the compositor sent meanwhile, which would otherwise
   // pile up unread. No answer in time: the keys are in its socket, and it
   // handles them in order when it gets to them.
-  connection_->Roundtrip(std::chrono::steady_clock::now() + kAnswerPatience);
+  connection_->Roundtrip(AnswerDeadline());
 }
 
 bool VirtualKeyboardClient::Lost() const {

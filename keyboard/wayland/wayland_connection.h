@@ -19,6 +19,15 @@ struct wl_seat;
 
 namespace keyboard::wayland {
 
+// How long a caller on the program's main thread waits for the compositor's
+// answer; one may take longer on a busy machine.
+inline constexpr std::chrono::milliseconds kAnswerPatience{3000};
+
+// The moment a wait that starts now gives up.
+inline std::chrono::steady_clock::time_point AnswerDeadline() {
+  return std::chrono::steady_clock::now() + kAnswerPatience;
+}
+
 class WaylandConnection {
  public:
   // A keymap the seat announced: its format, a descriptor that is closed
