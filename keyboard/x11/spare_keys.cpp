@@ -22,6 +22,14 @@ std::vector<KeySym> CoreKeysyms(Display* display, unsigned keycode) {
   return result;
 }
 
+// Whether every keysym of `keysyms` (NoSymbol aside) is one of `allowed`.
+template <class Keysyms, class Allowed>
+bool OnlyFrom(const Keysyms& keysyms, const Allowed& allowed) {
+  return std::all_of(keysyms.begin(), keysyms.end(), [&](KeySym keysym) {
+    return keysym == NoSymbol || std::find(allowed.begin(), allowed.end(), keysym) != allowed.end();
+  });
+}
+
 }  // namespace
 
 bool SpareKeys::Key::Bound() const {
@@ -75,21 +83,14 @@ SpareLevels::Keysyms SpareKeys::KeysymsOf(const Key& key) const {
 }
 
 bool SpareKeys::Ours(const Key& key) {
-  const SpareLevels::Keysyms ours = KeysymsOf(key);
-  for (const KeySym keysym : CoreKeysyms(display_, key.keycode)) {
-    if (keysym != NoSymbol && std::find(ours.begin(), ours.end(), keysym) == ours.end()) {
-      return false;
-    }
-  }
-  return true;
+  return OnlyFrom(CoreKeysyms(display_, key.keycode), KeysymsOf(key));
 }
 
 bool SpareKeys::StillBound(const Key& key) {
+  // One look at the key answers both ways.
   const std::vector<KeySym> now = CoreKeysyms(display_, key.keycode);
-  for (const KeySym keysym : KeysymsOf(key)) {
-    if (keysym != NoSymbol && std::find(now.begin(), now.end(), keysym) == now.end()) return false;
-  }
-  return Ours(key);
+  const SpareLevels::Keysyms ours = KeysymsOf(key);
+  return OnlyFrom(ours, now) && OnlyFrom(now, ours);
 }
 
 void SpareKeys::SetPool(const std::vector<unsigned>& spare_keycodes) {
