@@ -1,6 +1,6 @@
 #include "keyboard/portal/consent.h"
 
-#include "keyboard/utf8.h"
+#include "keyboard/left_out.h"
 
 namespace keyboard::portal {
 
@@ -75,9 +75,7 @@ std::string Consent::Notice() const {
   if (dropped_) return "Часть сканов отброшена: долго ждали разрешения";
   if (!left_out_) return {};
   if (left_out_character_ == 0) return "Клавиши не набраны: раскладка неизвестна";
-  std::string shown;
-  AppendUtf8(shown, left_out_character_);
-  return "Символ «" + shown + "» не набран: его нет в раскладке";
+  return LeftOutNotice(left_out_character_, "его нет в раскладке");
 }
 
 }  // namespace keyboard::portal

@@ -6,7 +6,7 @@
 
 #include "keyboard/control_keys.h"
 #include "keyboard/key_mapping.h"
-#include "keyboard/utf8.h"
+#include "keyboard/left_out.h"
 
 namespace keyboard::wayland {
 namespace {
@@ -205,9 +205,7 @@ void VirtualKeyboardKeys::TypeNewCharacter(char32_t character) {
   } catch (const std::system_error&) {
     // The keyboard keeps the keymap it had: so does the place.
     keymap_ = before;
-    std::string shown;
-    AppendUtf8(shown, character);
-    Tell("Символ «" + shown + "» не набран: не удалось передать раскладку");
+    Tell(LeftOutNotice(character, "не удалось передать раскладку"));
     return;
   }
   const uint32_t code = kCharacterCodes[place.key];
