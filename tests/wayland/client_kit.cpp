@@ -53,7 +53,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 std::vector<std::string> ChromiumOnWayland(const std::string& user_data_dir,
                                            const std::string& page) {
   return {"/usr/bin/setsid",
-          "/usr/bin/chromium",
+          kChromium,
           "--ozone-platform=wayland",
           "--user-data-dir=" + user_data_dir,
           "--no-first-run",

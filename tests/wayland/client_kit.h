@@ -27,6 +27,9 @@ std::string ReadWholeFile(const std::string& path);
 // Asks `condition` until it holds, `limit` at most; whether it held.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// Debian's Chromium; the cases that type into it skip where it is missing.
+inline constexpr char kChromium[] = "/usr/bin/chromium";
+
 // Chromium natively on Wayland showing `page`, its profile in
 // `user_data_dir`, its console log on stderr; in a process group of its own
 // so that its helpers can be ended with it.

@@ -24,7 +24,6 @@ namespace wayland_test {
 inline constexpr char kCaption[] = "Режим клавиатуры COM сканера";
 inline constexpr char kEntryTitle[] = "gtk-entry";
 inline constexpr char kChromiumTitle[] = "chromium-entry";
-inline constexpr char kChromium[] = "/usr/bin/chromium";
 
 // Where the build put what the desktop runs.
 struct ProgramDesktopFiles {

@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr char kEntryTitle[] = "service-entry";
 constexpr char kChromiumTitle[] = "chromium-entry";
-constexpr char kChromium[] = "/usr/bin/chromium";
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
 
 // The key services with one thing added: just before a chosen character of
