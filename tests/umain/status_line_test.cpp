@@ -29,12 +29,12 @@ TEST_F(StatusLineTest, ThePortScanOutranksEverythingUntilItsListIsTaken) {
   EXPECT_EQ(Shown(), "Читаем порты....");
   line_.KeyNoticeChanged();
   EXPECT_EQ(Shown(), "Читаем порты....");
-  line_.PortScanEnded("Нет доступа к /dev/ttyACM0: недостаточно прав");
+  line_.PortScanEnded("Нет доступа к /tmp/comwedge-ports/ttyACM0: недостаточно прав");
   EXPECT_EQ(Shown(), key_notice_);
 }
 
 TEST_F(StatusLineTest, RefusedDevicesShowWheneverNothingMoreUrgentIsSaid) {
-  const std::string denied = "Нет доступа к /dev/ttyACM0: недостаточно прав";
+  const std::string denied = "Нет доступа к /tmp/comwedge-ports/ttyACM0: недостаточно прав";
   line_.PortScanStarted();
   line_.PortScanEnded(denied);
   EXPECT_EQ(Shown(), denied);
