@@ -13,7 +13,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream
   libwayland-dev wayland-protocols sway wtype
   libglib2.0-dev dbus-user-session python3-gi
-  kwin-wayland qtwayland5 mutter
+  kwin-wayland qtwayland5 mutter plasma-wayland-protocols
   xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-kde
   # the mutter tests read windows through the accessibility bus
   at-spi2-core libatspi2.0-dev

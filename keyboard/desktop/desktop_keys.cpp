@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "keyboard/desktop/fallback_keys.h"
 #include "keyboard/desktop/noticed_keys.h"
+#include "keyboard/kwin/fake_input_keys.h"
 #include "keyboard/portal/portal_keys.h"
 #include "keyboard/wayland/virtual_keyboard_keys.h"
 #include "keyboard/x11/x11_keys.h"
@@ -12,6 +14,10 @@ namespace {
 
 // Short: the status line has room for about seventy characters.
 constexpr char kWhy[] = "Wayland без виртуальной клавиатуры";
+// KWin offers its fake input only to a program installed with its desktop
+// entry (run from elsewhere, or refused): the portal types what it can.
+constexpr char kNoFakeInput[] =
+    "KWin не дал прямой ввод: через портал, часть символов не набирается";
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -23,8 +29,13 @@ bool IsSet(const char* name) {
 std::unique_ptr<KeyService> CreateDesktopKeyService() {
   if (!IsSet("WAYLAND_DISPLAY")) return std::make_unique<x11::X11Keys>();
   if (auto keys = wayland::VirtualKeyboardKeys::Connect()) return keys;
+  // KDE Plasma: KWin's own fake input, where it grants it.
+  if (auto keys = kwin::FakeInputKeys::Connect()) return keys;
   // GNOME and KDE Plasma: their remote-desktop portal.
-  if (auto keys = portal::PortalKeys::Connect()) return keys;
+  if (auto keys = portal::PortalKeys::Connect()) {
+    if (!kwin::KwinSession()) return keys;
+    return std::make_unique<FallbackKeys>(std::move(keys), kNoFakeInput);
+  }
   // A Wayland desktop that lets no client type: its X11 windows (XWayland)
   // still take XTest's keys.
   std::unique_ptr<KeyService> xtest;

@@ -23,16 +23,6 @@ uint32_t NowMs() {
                                    .count());
 }
 
-// libwayland's buffer of outgoing requests holds a few hundred key events;
-// one that finds it full ends the connection, so it is sent well before.
-// The compositor passes each key on to the focused client at once, and ends
-// a client whose buffer it finds full (4 KiB, about 170 key events, in
-// Debian 12's libwayland): a client busy drawing for a moment must not be
-// flooded, so keys go in bursts, no faster than 8,000 requests a second,
-// twice what a serial line at 9600 baud brings, as measured.
-constexpr unsigned kRequestsPerBurst = 64;
-constexpr std::chrono::milliseconds kBurstTime{8};
-
 // A keymap as the compositor takes it: a file holding the text with its
 // terminating NUL, which the compositor maps.
 class KeymapFile {
@@ -135,7 +125,7 @@ bool VirtualKeyboardClient::Ready() {
 }
 
 bool VirtualKeyboardClient::Key(uint32_t evdev_code, bool press) {
-  Paced();
+  pacer_.Paced(*connection_);
   if (press ? !Ready() : Lost()) return false;
   zwp_virtual_keyboard_v1_key(
       keyboard_, NowMs(), evdev_code,
@@ -143,16 +133,8 @@ bool VirtualKeyboardClient::Key(uint32_t evdev_code, bool press) {
   return true;
 }
 
-void VirtualKeyboardClient::Paced() {
-  if (++burst_ < kRequestsPerBurst) return;
-  connection_->Send();
-  std::this_thread::sleep_until(burst_start_ + kBurstTime);
-  burst_start_ = std::chrono::steady_clock::now();
-  burst_ = 0;
-}
-
 bool VirtualKeyboardClient::Modifiers(uint32_t depressed) {
-  Paced();
+  pacer_.Paced(*connection_);
   if (depressed != 0 ? !Ready() : Lost()) return false;
   zwp_virtual_keyboard_v1_modifiers(keyboard_, depressed, 0, 0, 0);
   return true;

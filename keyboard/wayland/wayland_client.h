@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "keyboard/wayland/request_pacer.h"
 #include "keyboard/wayland/wayland_connection.h"
 
 struct zwp_virtual_keyboard_manager_v1;
@@ -62,15 +63,12 @@ class VirtualKeyboardClient {
   explicit VirtualKeyboardClient(const std::string& xkb_text);
   // Sends a keymap; throws std::system_error when its file cannot be made.
   void Put(const std::string& xkb_text);
-  // Counts a key request; sends the burst and waits when it is full.
-  void Paced();
   std::unique_ptr<WaylandConnection> connection_;  // hears the seat's keymaps
   zwp_virtual_keyboard_manager_v1* manager_ = nullptr;
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
-  std::string ours_;    // the keymap the keyboard is to have
-  bool owed_ = true;    // the compositor must get ours_ (again)
-  unsigned burst_ = 0;  // key requests in this burst
-  std::chrono::steady_clock::time_point burst_start_;
+  std::string ours_;  // the keymap the keyboard is to have
+  bool owed_ = true;  // the compositor must get ours_ (again)
+  RequestPacer pacer_;
 };
 
 }  // namespace keyboard::wayland
