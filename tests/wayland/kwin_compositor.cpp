@@ -30,6 +30,7 @@ std::string MakeFolder() {
   fs::create_directory(pattern + "/bin");
   fs::create_directory(pattern + "/config");
   fs::create_directory(pattern + "/run");
+  fs::create_directories(pattern + "/share/applications");
   chmod((pattern + "/run").c_str(), 0700);
   fs::copy_file(kKwin, pattern + "/bin/kwin_wayland");
   return pattern;
@@ -52,6 +53,9 @@ std::vector<std::string> KwinEnvironment(const std::string& folder) {
           "LANG=C.UTF-8",
           "XDG_CURRENT_DESKTOP=KDE",
           "QT_QPA_PLATFORM=wayland",
+          // Where KWin finds the desktop entries of the programs it grants
+          // its restricted interfaces to.
+          "XDG_DATA_DIRS=" + folder + "/share:/usr/local/share:/usr/share",
           "DISPLAY",
           "WAYLAND_DISPLAY",
           "DBUS_SESSION_BUS_ADDRESS"};
@@ -67,10 +71,10 @@ bool KwinCompositor::Installed() {
   return true;
 }
 
-KwinCompositor::KwinCompositor(const std::string& layouts)
+KwinCompositor::KwinCompositor(const std::string& layouts, const std::string& granted_program)
     : folder_(MakeFolder()),
       runtime_(folder_ + "/run"),
-      session_((WriteLayouts(layouts), folder_), KwinCommand(folder_), KwinEnvironment(folder_),
+      session_((WriteLayouts(layouts), WriteDesktopEntry(granted_program), folder_), KwinCommand(folder_), KwinEnvironment(folder_),
                runtime_ + "/" + kSocket, folder_ + "/kwin.log", 30s) {
   std::string last_error;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -92,6 +96,16 @@ KwinCompositor::KwinCompositor(const std::string& layouts)
 void KwinCompositor::WriteLayouts(const std::string& layouts) const {
   std::ofstream(folder_ + "/config/kxkbrc")
       << "[Layout]\nLayoutList=" << layouts << "\nUse=true\nResetOldOptions=true\n";
+}
+
+void KwinCompositor::WriteDesktopEntry(const std::string& program) const {
+  if (program.empty()) return;
+  std::string entry = ReadWholeFile(COMWEDGE_DESKTOP_ENTRY);
+  const std::string exec = "@COMWEDGE_EXEC@";
+  const size_t at = entry.find(exec);
+  if (at == std::string::npos) throw std::runtime_error("no Exec in " COMWEDGE_DESKTOP_ENTRY);
+  entry.replace(at, exec.size(), program);
+  std::ofstream(folder_ + "/share/applications/comwedge.desktop") << entry;
 }
 
 std::vector<std::string> KwinCompositor::ClientEnvironment() const {

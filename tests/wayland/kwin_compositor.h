@@ -21,7 +21,10 @@ class KwinCompositor final : public Compositor {
   static bool Installed();
 
   // Starts with this layout list ("us", "ru,us"), the first one active.
-  explicit KwinCompositor(const std::string& layouts);
+  // `granted_program`, an absolute path, gets the program's desktop entry as
+  // installed (packaging/comwedge.desktop.in) where KWin looks for it, so
+  // that KWin grants it what the entry asks for; empty: no entry.
+  explicit KwinCompositor(const std::string& layouts, const std::string& granted_program = {});
   KwinCompositor(const KwinCompositor&) = delete;
   KwinCompositor& operator=(const KwinCompositor&) = delete;
 
@@ -50,6 +53,7 @@ class KwinCompositor final : public Compositor {
   // Runs `argv` against the session bus; its output. Throws when it fails.
   std::string Run(const std::vector<std::string>& argv) const;
   void WriteLayouts(const std::string& layouts) const;
+  void WriteDesktopEntry(const std::string& program) const;
   // Runs a KWin script (JavaScript) once.
   void RunScript(const std::string& body) const;
   bool HasLayoutService() const;

@@ -15,6 +15,9 @@ add_library(wayland_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/sway_composito
   ${CMAKE_CURRENT_LIST_DIR}/kwin_compositor.cpp ${CMAKE_CURRENT_LIST_DIR}/portal_user.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_window.cpp ${CMAKE_CURRENT_LIST_DIR}/program_at_port.cpp ${CMAKE_CURRENT_LIST_DIR}/bus_session.cpp)
 target_link_libraries(wayland_test_support PUBLIC demo_session keyboard_wayland keyboard_portal)
+# The desktop entry a KWin rig installs for the program it grants.
+target_compile_definitions(wayland_test_support PRIVATE
+  COMWEDGE_DESKTOP_ENTRY="${PROJECT_SOURCE_DIR}/packaging/comwedge.desktop.in")
 
 pkg_check_modules(GNOME_TEST_DEPS REQUIRED IMPORTED_TARGET gio-2.0 atspi-2)
 add_library(gnome_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/mutter_compositor.cpp

@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 using keyboard::portal::RemoteDesktopSession;
 
-constexpr uint32_t kTab = 0xff09, kReturn = 0xff0d, kShift = 0xffe1;
+constexpr uint32_t kTab = 0xff09, kReturn = 0xff0d, kShift = 0xffe1, kCapsLock = 0xffe5;
 
 }  // namespace
 
@@ -67,6 +67,10 @@ void PortalUser::Tab(int times) {
 
 void PortalUser::Return() {
   Key(kReturn);
+}
+
+void PortalUser::CapsLock() {
+  Key(kCapsLock);
 }
 
 void PortalUser::Type(const std::string& text) {

@@ -25,6 +25,8 @@ class PortalUser final : public DesktopKeyboard {
   void Return() override;
   // Printable ASCII.
   void Type(const std::string& text) override;
+  // A tap of Caps Lock.
+  void CapsLock();
   // The part of the portal's session paths that names this connection.
   const std::string& SenderPart() const { return sender_; }
 
