@@ -160,15 +160,17 @@ TEST_F(KwinFakeInputTest, TypesEveryPayloadOnTheLayoutThatHasItAndGivesTheUsersL
   };
   const LayoutCase cases[] = {
       {"ru,us", false, Euro}, {"us,ru", false, Euro},     {"de,us", false, Cyrillic},
-      {"us", false, EuroOrCyrillic}, {"fr", false, Cyrillic}, {"ru,us", true, Euro},
+      {"us", false, EuroOrCyrillic}, {"fr", false, Cyrillic}, {"us,ru", true, Euro},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(std::string(c.layouts) + (c.caps_lock ? " Caps Lock on" : ""));
     desk_->Kwin().SetLayouts(c.layouts, 0);
     const bool many = std::string(c.layouts).find(',') != std::string::npos;
     if (c.caps_lock) {
+      // The user's keys go through KDE's portal, which finds `a` on the
+      // first layout only: us.
       desk_->User().CapsLock();
-      ASSERT_EQ(UserTypesA(), "A") << "Caps Lock did not go on";
+      EXPECT_EQ(UserTypesA(), "A") << "Caps Lock did not go on";
     }
     for (const TypedClient& client : desk_->Clients()) {
       desk_->Kwin().Focus(client.title);
@@ -190,28 +192,28 @@ TEST_F(KwinFakeInputTest, TypesEveryPayloadOnTheLayoutThatHasItAndGivesTheUsersL
   desk_->Kwin().SetLayouts("us", 0);
 }
 
-// The service goes with a key of another layout held (the window closed in
-// the middle of a text): KWin has the key released and the user's layout
-// back.
+// The service goes with a shifted key of another layout held (the window
+// closed in the middle of a text): KWin has the keys released and the
+// user's layout back.
 TEST_F(KwinFakeInputTest, ServiceGoneMidTextLeavesNoKeyDownAndTheUsersLayout) {
-  desk_->Kwin().SetLayouts("ru,us", 0);
+  desk_->Kwin().SetLayouts("us,ru", 0);
   desk_->Kwin().Focus(kEntryTitle);
   std::this_thread::sleep_for(300ms);
   {
     keyboard::KeyServiceOwner owner(keyboard::desktop::CreateDesktopKeyService);
     keyboard::KeyService& keys = keyboard::ServiceInUse();
     keys.BeginText();
-    // `H` is on us only: Shift, and the key pressed, under us.
-    const keyboard::KeyMapping h =
-        keyboard::DecodeKeyMapping(static_cast<uint16_t>(keys.VkKeyScanEx(U'H')));
-    ASSERT_FALSE(h.NoKey());
-    ASSERT_TRUE(h.Shifted());
+    // `Ж` is on ru only: Shift, and the key pressed, under ru.
+    const keyboard::KeyMapping zhe =
+        keyboard::DecodeKeyMapping(static_cast<uint16_t>(keys.VkKeyScanEx(U'Ж')));
+    ASSERT_FALSE(zhe.NoKey());
+    ASSERT_TRUE(zhe.Shifted());
     PressKey(keyboard::kVkShift);
-    PressKey(h.virtual_key);
+    PressKey(zhe.virtual_key);
   }
   EXPECT_EQ(desk_->Kwin().ActiveLayout(), 0u) << "the user's layout is not back";
   // Shift is up: the user's letter is small; and the held key typed once.
-  EXPECT_EQ(UserTypesA(), "Ha");
+  EXPECT_EQ(UserTypesA(), "Жa");
   desk_->Kwin().SetLayouts("us", 0);
 }
 
