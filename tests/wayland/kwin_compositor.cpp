@@ -47,18 +47,12 @@ std::string KwinCommand(const std::string& folder) {
 }
 
 std::vector<std::string> KwinEnvironment(const std::string& folder) {
-  return {"XDG_RUNTIME_DIR=" + folder + "/run",
-          "XDG_CONFIG_HOME=" + folder + "/config",
-          "HOME=" + folder,
-          "LANG=C.UTF-8",
-          "XDG_CURRENT_DESKTOP=KDE",
-          "QT_QPA_PLATFORM=wayland",
+  return {"XDG_RUNTIME_DIR=" + folder + "/run", "XDG_CONFIG_HOME=" + folder + "/config",
+          "HOME=" + folder, "LANG=C.UTF-8", "XDG_CURRENT_DESKTOP=KDE", "QT_QPA_PLATFORM=wayland",
           // Where KWin finds the desktop entries of the programs it grants
           // its restricted interfaces to.
-          "XDG_DATA_DIRS=" + folder + "/share:/usr/local/share:/usr/share",
-          "DISPLAY",
-          "WAYLAND_DISPLAY",
-          "DBUS_SESSION_BUS_ADDRESS"};
+          "XDG_DATA_DIRS=" + folder + "/share:/usr/local/share:/usr/share", "DISPLAY",
+          "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
 }
 
 }  // namespace
@@ -74,8 +68,9 @@ bool KwinCompositor::Installed() {
 KwinCompositor::KwinCompositor(const std::string& layouts, const std::string& granted_program)
     : folder_(MakeFolder()),
       runtime_(folder_ + "/run"),
-      session_((WriteLayouts(layouts), WriteDesktopEntry(granted_program), folder_), KwinCommand(folder_), KwinEnvironment(folder_),
-               runtime_ + "/" + kSocket, folder_ + "/kwin.log", 30s) {
+      session_((WriteLayouts(layouts), WriteDesktopEntry(granted_program), folder_),
+               KwinCommand(folder_), KwinEnvironment(folder_), runtime_ + "/" + kSocket,
+               folder_ + "/kwin.log", 30s) {
   std::string last_error;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -214,6 +209,16 @@ void KwinCompositor::Focus(const std::string& title) const {
       "  if (list[i].caption.indexOf(\"" +
       title +
       "\") === 0) workspace.activeClient = list[i];\n"
+      "}\n");
+}
+
+void KwinCompositor::CloseWindow(const std::string& title) const {
+  RunScript(
+      "var list = workspace.clientList();\n"
+      "for (var i = 0; i < list.length; ++i) {\n"
+      "  if (list[i].caption.indexOf(\"" +
+      title +
+      "\") === 0) list[i].closeWindow();\n"
       "}\n");
 }
 

@@ -39,6 +39,8 @@ class KwinCompositor final : public Compositor {
   unsigned ActiveLayout() const;
   // Gives the focus to the window whose caption starts with `title`.
   void Focus(const std::string& title) const override;
+  // Closes that window as its title bar's close button does.
+  void CloseWindow(const std::string& title) const;
   // Waits until a window whose caption starts with `title` exists; false
   // after `limit`.
   bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const override;

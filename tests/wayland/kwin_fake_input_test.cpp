@@ -7,7 +7,10 @@
 // active again after every text; Caps Lock on changes no letter and is on
 // again afterwards; a service that goes in the middle of a text leaves no
 // key pressed and the user's layout active. A process the desktop entry
-// does not name gets the portal and a notice saying so.
+// does not name gets the portal and a notice saying so. And the program
+// itself, granted as installed: nothing lost at the ends of its typing, a
+// postfix whose pause ends after "Закрыть", the text handed over before its
+// window closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include "tests/wayland/line_reader.h"
 #include "tests/wayland/payload_scans.h"
 #include "tests/wayland/portal_user.h"
+#include "tests/wayland/program_desktop.h"
 #include "tools/demo/child_process.h"
 
 namespace wayland_test {
@@ -36,8 +40,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kEntryTitle[] = "fake-input-entry";
-constexpr char kChromiumTitle[] = "chromium-entry";
+constexpr char kServiceEntryTitle[] = "fake-input-entry";
 const std::string kOutput = COMWEDGE_WAYLAND_OUTPUT;
 
 std::string ThisProgram() {
@@ -49,7 +52,7 @@ class FakeInputDesk {
  public:
   explicit FakeInputDesk(const std::string& granted)
       : kwin_("us", granted),
-        entry_({GTK_ENTRY_LINES, kEntryTitle}, kwin_.ClientEnvironment(),
+        entry_({GTK_ENTRY_LINES, kServiceEntryTitle}, kwin_.ClientEnvironment(),
                FreshLog(kOutput, "fake-input-entry.log")),
         entry_lines_(kOutput + "/fake-input-entry.log") {
     if (std::filesystem::exists(kChromium)) {
@@ -70,12 +73,12 @@ class FakeInputDesk {
   PortalUser& User() { return *user_; }
   LineReader& EntryLines() { return entry_lines_; }
   std::vector<TypedClient> Clients() {
-    std::vector<TypedClient> clients = {{kEntryTitle, entry_lines_, false}};
+    std::vector<TypedClient> clients = {{kServiceEntryTitle, entry_lines_, false}};
     if (chromium_lines_) clients.push_back({kChromiumTitle, *chromium_lines_, true});
     return clients;
   }
   bool WaitForClients() {
-    if (!kwin_.WaitForWindow(kEntryTitle, 20s)) return false;
+    if (!kwin_.WaitForWindow(kServiceEntryTitle, 20s)) return false;
     return !chromium_ || kwin_.WaitForWindow(kChromiumTitle, 30s);
   }
 
@@ -133,7 +136,7 @@ class KwinFakeInputTest : public testing::Test {
 
   // The user's key after a text: a letter, and Return.
   static std::optional<std::string> UserTypesA() {
-    desk_->Kwin().Focus(kEntryTitle);
+    desk_->Kwin().Focus(kServiceEntryTitle);
     std::this_thread::sleep_for(300ms);
     desk_->User().Type("a");
     desk_->User().Return();
@@ -159,7 +162,7 @@ TEST_F(KwinFakeInputTest, TypesEveryPayloadOnTheLayoutThatHasItAndGivesTheUsersL
     bool (*left_out)(char32_t);
   };
   const LayoutCase cases[] = {
-      {"ru,us", false, Euro}, {"us,ru", false, Euro},     {"de,us", false, Cyrillic},
+      {"ru,us", false, Euro},        {"us,ru", false, Euro},  {"de,us", false, Cyrillic},
       {"us", false, EuroOrCyrillic}, {"fr", false, Cyrillic}, {"us,ru", true, Euro},
   };
   for (const LayoutCase& c : cases) {
@@ -197,7 +200,7 @@ TEST_F(KwinFakeInputTest, TypesEveryPayloadOnTheLayoutThatHasItAndGivesTheUsersL
 // user's layout back.
 TEST_F(KwinFakeInputTest, ServiceGoneMidTextLeavesNoKeyDownAndTheUsersLayout) {
   desk_->Kwin().SetLayouts("us,ru", 0);
-  desk_->Kwin().Focus(kEntryTitle);
+  desk_->Kwin().Focus(kServiceEntryTitle);
   std::this_thread::sleep_for(300ms);
   {
     keyboard::KeyServiceOwner owner(keyboard::desktop::CreateDesktopKeyService);
@@ -230,7 +233,7 @@ TEST(KwinWithoutGrantTest, TypesThroughThePortalAndSaysSo) {
   KeyServicePortOpened();
   // The portal's session starts, and a moment later takes the texts.
   std::this_thread::sleep_for(3s);
-  desk.Kwin().Focus(kEntryTitle);
+  desk.Kwin().Focus(kServiceEntryTitle);
   std::this_thread::sleep_for(300ms);
   SendKeys("123\r");
   // The portal's warm-up ends on the GLib main loop.
@@ -245,6 +248,131 @@ TEST(KwinWithoutGrantTest, TypesThroughThePortalAndSaysSo) {
   ASSERT_TRUE(line) << "nothing arrived";
   EXPECT_EQ(*line, "123");
   KeyServicePortClosed();
+}
+
+// The program, granted as installed, with a prefix, a postfix and a pause
+// set by keyboard. One program and one of each client serve the cases, in
+// order; the last one closes its window.
+class KwinFakeInputProgramTest : public ProgramDesktopTest {
+ protected:
+  static constexpr char kPrefix[] = "<";
+  static constexpr char kPostfix[] = ">";
+  // Long enough for the port to be closed, and the entry given the focus
+  // again, within it.
+  static constexpr char kPauseMs[] = "4000";
+
+  static void SetUpTestSuite() {
+    if (!KwinCompositor::Installed()) return;
+    const std::string program = std::filesystem::canonical(COMWEDGE_WAYLAND_PROGRAM).string();
+    desktop_ = std::make_unique<ProgramDesktop>(
+        std::make_unique<KwinCompositor>("us", program),
+        ProgramDesktopFiles{program, COMWEDGE_WAYLAND_PORT_FOLDER, GTK_ENTRY_LINES,
+                            CHROMIUM_ENTRY_PAGE, COMWEDGE_WAYLAND_OUTPUT},
+        "kwin-fake-input-");
+  }
+  void SetUp() override {
+    if (!desktop_) GTEST_SKIP() << "kwin_wayland or the KDE desktop portal is not installed";
+  }
+
+  static KwinCompositor& Kwin() { return static_cast<KwinCompositor&>(desktop_->Desk()); }
+  static std::optional<std::string> NextLine(std::chrono::milliseconds limit) {
+    return desktop_->EntryLines().Next("typed:", limit);
+  }
+  static void FocusEntry() {
+    Kwin().Focus(kEntryTitle);
+    std::this_thread::sleep_for(300ms);
+  }
+};
+
+// The focus starts in the prefix field; the Tab order goes on to the
+// postfix and the pause (its text selected), then past "убрать CRLF" and
+// the port list to "Открыть".
+TEST_F(KwinFakeInputProgramTest, OpensThePortWithAPrefixAPostfixAndAPause) {
+  ASSERT_TRUE(desktop_->AtPort().Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
+      << "the port scan did not open COM1, or did not end";
+  ASSERT_TRUE(Kwin().WaitForWindow(kCaption, 20s));
+  ASSERT_TRUE(Kwin().WaitForWindow(kEntryTitle, 20s));
+  if (desktop_->HasChromium()) ASSERT_TRUE(Kwin().WaitForWindow(kChromiumTitle, 30s));
+  Kwin().Focus(kCaption);
+  std::this_thread::sleep_for(300ms);
+  DesktopKeyboard& user = desktop_->User();
+  user.Type(kPrefix);
+  user.Tab();
+  user.Type(kPostfix);
+  user.Tab();
+  user.Type(kPauseMs);
+  user.Tab(3);
+  user.Return();
+  ASSERT_TRUE(WaitForPort(true)) << "the port did not open";
+  // Its keys go through KWin's fake input: it holds no portal session.
+  std::this_thread::sleep_for(1s);
+  const std::string own = static_cast<PortalUser&>(desktop_->User()).SenderPart();
+  for (const std::string& session : Kwin().PortalSessions()) {
+    EXPECT_NE(session.find("/" + own + "/"), std::string::npos) << "the program's portal session";
+  }
+}
+
+// A scan, and "Закрыть" pressed during its pause: the postfix still comes
+// when the pause ends.
+TEST_F(KwinFakeInputProgramTest, TypesThePostfixWhosePauseEndsAfterTheClose) {
+  ASSERT_TRUE(PortHeld()) << "needs the port the first case opened";
+  FocusEntry();
+  const auto written = std::chrono::steady_clock::now();
+  desktop_->AtPort().Com1().Write("123\r");
+  EXPECT_EQ(NextLine(10s), std::string(kPrefix) + "123");
+  Kwin().Focus(kCaption);
+  std::this_thread::sleep_for(300ms);
+  ClosePortByKeyboard(desktop_->User());
+  ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
+  FocusEntry();
+  ASSERT_LT(std::chrono::steady_clock::now() - written, 3500ms)
+      << "the close took longer than the pause: the postfix went elsewhere";
+  std::this_thread::sleep_for(written + 5s - std::chrono::steady_clock::now());
+  desktop_->User().Return();
+  EXPECT_EQ(NextLine(10s), kPostfix);
+}
+
+// A long stream of lines, and the window closed while it is typed: every
+// line that arrives is exact and in order, the last one cut at most, and
+// no key stays pressed (the user's next letter is small).
+TEST_F(KwinFakeInputProgramTest,
+       ClosingTheWindowMidStreamTypesWhatWasHandedOverAndLeavesNoKeyDown) {
+  Kwin().Focus(kCaption);
+  std::this_thread::sleep_for(300ms);
+  // From "Закрыть", now disabled, past the port list to "Открыть".
+  desktop_->User().Tab(2);
+  desktop_->User().Return();
+  ASSERT_TRUE(WaitForPort(true)) << "the port did not open again";
+  FocusEntry();
+  constexpr int kLines = 400;
+  const std::string line = "0123456789";
+  std::string stream;
+  for (int i = 0; i < kLines; ++i) stream += line + "\r";
+  desktop_->AtPort().Com1().Write(stream);
+  std::vector<std::string> lines;
+  while (lines.size() < 20) {
+    std::optional<std::string> next = NextLine(10s);
+    ASSERT_TRUE(next) << "the stream did not arrive";
+    lines.push_back(*next);
+  }
+  Kwin().CloseWindow(kCaption);
+  ASSERT_TRUE(desktop_->AtPort().Program().WaitForExit(20s)) << "the program did not end";
+  while (std::optional<std::string> next = NextLine(2s)) lines.push_back(*next);
+  EXPECT_LT(lines.size(), static_cast<size_t>(kLines)) << "the window closed after the stream";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_EQ(lines[i], (i == 0 ? std::string(kPrefix) : std::string()) + line);
+  }
+  // What was typed of the line the close cut, then the user's letter.
+  FocusEntry();
+  desktop_->User().Type("a");
+  desktop_->User().Return();
+  const std::optional<std::string> last = NextLine(10s);
+  ASSERT_TRUE(last) << "the user's key did not arrive";
+  ASSERT_FALSE(last->empty());
+  EXPECT_EQ(last->back(), 'a') << "a key stayed pressed";
+  EXPECT_EQ(line.substr(0, last->size() - 1), last->substr(0, last->size() - 1))
+      << "the cut line is not the start of a line";
 }
 
 }  // namespace
