@@ -65,10 +65,11 @@ bool KwinCompositor::Installed() {
   return true;
 }
 
-KwinCompositor::KwinCompositor(const std::string& layouts, const std::string& granted_program)
+KwinCompositor::KwinCompositor(const std::string& layouts,
+                               const std::vector<std::string>& granted_programs)
     : folder_(MakeFolder()),
       runtime_(folder_ + "/run"),
-      session_((WriteLayouts(layouts), WriteDesktopEntry(granted_program), folder_),
+      session_((WriteLayouts(layouts), WriteDesktopEntries(granted_programs), folder_),
                KwinCommand(folder_), KwinEnvironment(folder_), runtime_ + "/" + kSocket,
                folder_ + "/kwin.log", 30s) {
   std::string last_error;
@@ -93,14 +94,17 @@ void KwinCompositor::WriteLayouts(const std::string& layouts) const {
       << "[Layout]\nLayoutList=" << layouts << "\nUse=true\nResetOldOptions=true\n";
 }
 
-void KwinCompositor::WriteDesktopEntry(const std::string& program) const {
-  if (program.empty()) return;
-  std::string entry = ReadWholeFile(COMWEDGE_DESKTOP_ENTRY);
+void KwinCompositor::WriteDesktopEntries(const std::vector<std::string>& programs) const {
+  const std::string entry = ReadWholeFile(COMWEDGE_DESKTOP_ENTRY);
   const std::string exec = "@COMWEDGE_EXEC@";
   const size_t at = entry.find(exec);
   if (at == std::string::npos) throw std::runtime_error("no Exec in " COMWEDGE_DESKTOP_ENTRY);
-  entry.replace(at, exec.size(), program);
-  std::ofstream(folder_ + "/share/applications/comwedge.desktop") << entry;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    std::string text = entry;
+    text.replace(at, exec.size(), programs[i]);
+    std::ofstream(folder_ + "/share/applications/comwedge-" + std::to_string(i) + ".desktop")
+        << text;
+  }
 }
 
 std::vector<std::string> KwinCompositor::ClientEnvironment() const {

@@ -21,10 +21,11 @@ class KwinCompositor final : public Compositor {
   static bool Installed();
 
   // Starts with this layout list ("us", "ru,us"), the first one active.
-  // `granted_program`, an absolute path, gets the program's desktop entry as
-  // installed (packaging/comwedge.desktop.in) where KWin looks for it, so
-  // that KWin grants it what the entry asks for; empty: no entry.
-  explicit KwinCompositor(const std::string& layouts, const std::string& granted_program = {});
+  // Each of `granted_programs`, absolute paths, gets the program's desktop
+  // entry as installed (packaging/comwedge.desktop.in) where KWin looks for
+  // it, so that KWin grants it what the entry asks for.
+  explicit KwinCompositor(const std::string& layouts,
+                          const std::vector<std::string>& granted_programs = {});
   KwinCompositor(const KwinCompositor&) = delete;
   KwinCompositor& operator=(const KwinCompositor&) = delete;
 
@@ -55,7 +56,7 @@ class KwinCompositor final : public Compositor {
   // Runs `argv` against the session bus; its output. Throws when it fails.
   std::string Run(const std::vector<std::string>& argv) const;
   void WriteLayouts(const std::string& layouts) const;
-  void WriteDesktopEntry(const std::string& program) const;
+  void WriteDesktopEntries(const std::vector<std::string>& programs) const;
   // Runs a KWin script (JavaScript) once.
   void RunScript(const std::string& body) const;
   bool HasLayoutService() const;

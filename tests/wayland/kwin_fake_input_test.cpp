@@ -50,7 +50,7 @@ std::string ThisProgram() {
 // The clients on one KWin, and the user's keyboard there.
 class FakeInputDesk {
  public:
-  explicit FakeInputDesk(const std::string& granted)
+  explicit FakeInputDesk(const std::vector<std::string>& granted)
       : kwin_("us", granted),
         entry_({GTK_ENTRY_LINES, kServiceEntryTitle}, kwin_.ClientEnvironment(),
                FreshLog(kOutput, "fake-input-entry.log")),
@@ -127,7 +127,7 @@ class KwinFakeInputTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!KwinCompositor::Installed()) return;
-    desk_ = std::make_unique<FakeInputDesk>(ThisProgram());
+    desk_ = std::make_unique<FakeInputDesk>(std::vector<std::string>{ThisProgram()});
   }
   static void TearDownTestSuite() { desk_.reset(); }
   void SetUp() override {
@@ -224,7 +224,7 @@ TEST_F(KwinFakeInputTest, ServiceGoneMidTextLeavesNoKeyDownAndTheUsersLayout) {
 // the portal, and the status line says so.
 TEST(KwinWithoutGrantTest, TypesThroughThePortalAndSaysSo) {
   if (!KwinCompositor::Installed()) GTEST_SKIP() << "kwin_wayland is not installed";
-  FakeInputDesk desk("");
+  FakeInputDesk desk({});
   ASSERT_TRUE(desk.WaitForClients()) << "the clients' windows did not come";
   keyboard::KeyServiceOwner owner(keyboard::desktop::CreateDesktopKeyService);
   EXPECT_EQ(dynamic_cast<keyboard::kwin::FakeInputKeys*>(&keyboard::ServiceInUse()), nullptr);
@@ -265,7 +265,7 @@ class KwinFakeInputProgramTest : public ProgramDesktopTest {
     if (!KwinCompositor::Installed()) return;
     const std::string program = std::filesystem::canonical(COMWEDGE_WAYLAND_PROGRAM).string();
     desktop_ = std::make_unique<ProgramDesktop>(
-        std::make_unique<KwinCompositor>("us", program),
+        std::make_unique<KwinCompositor>("us", std::vector<std::string>{program}),
         ProgramDesktopFiles{program, COMWEDGE_WAYLAND_PORT_FOLDER, GTK_ENTRY_LINES,
                             CHROMIUM_ENTRY_PAGE, COMWEDGE_WAYLAND_OUTPUT},
         "kwin-fake-input-");
