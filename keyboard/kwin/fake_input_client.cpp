@@ -56,15 +56,17 @@ bool FakeInputClient::Key(uint32_t evdev_code, bool press) {
   return true;
 }
 
+bool FakeInputClient::Send() {
+  connection_->Send();
+  return !Lost();
+}
+
 bool FakeInputClient::Sync() {
   return connection_->Roundtrip(AnswerDeadline());
 }
 
-bool FakeInputClient::CapsLockOn() {
-  if (keystate_ == nullptr) return false;
-  org_kde_kwin_keystate_fetchStates(keystate_);
-  Sync();
-  return caps_lock_;
+void FakeInputClient::FetchStates() {
+  if (keystate_ != nullptr) org_kde_kwin_keystate_fetchStates(keystate_);
 }
 
 void FakeInputClient::StateChanged(uint32_t key, uint32_t state) {

@@ -32,13 +32,18 @@ class FakeInputClient {
 
   // A key pressed or released, queued; false when the connection has ended.
   bool Key(uint32_t evdev_code, bool press);
+  // Sends what is queued without waiting; false when the connection has
+  // ended.
+  bool Send();
   // Sends what is queued and waits until KWin has handled it (a few seconds
   // at most): the keys before it have gone under the layout of their time.
   // False when no answer came.
   bool Sync();
-  // Whether Caps Lock is locked on, as KWin has it now; off when KWin does
-  // not tell.
-  bool CapsLockOn();
+  // Asks KWin for its key states; they have come once Sync returns.
+  void FetchStates();
+  // Whether Caps Lock was locked on at the last FetchStates; off when KWin
+  // does not tell.
+  bool CapsLockOn() const { return caps_lock_; }
   bool Lost() const { return connection_->Lost(); }
 
   // For the listener.
@@ -51,7 +56,12 @@ class FakeInputClient {
   org_kde_kwin_fake_input* fake_input_ = nullptr;
   org_kde_kwin_keystate* keystate_ = nullptr;  // null where KWin does not offer it
   bool caps_lock_ = false;
-  wayland::RequestPacer pacer_;
+  // KWin hands each key to the focused window at once, with a modifiers
+  // event for every Shift and AltGr, and disconnects a window that falls a
+  // socket's worth behind: a GTK entry on a loaded machine fell behind
+  // Latin text at 8,000 requests a second. 4,000 is still twice the key
+  // events a serial line at 9600 baud brings.
+  wayland::RequestPacer pacer_{32};
 };
 
 }  // namespace keyboard::kwin

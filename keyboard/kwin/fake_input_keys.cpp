@@ -80,11 +80,21 @@ void FakeInputKeys::BeginText() {
     if (client_) Tell({});
   }
   if (!client_) Tell(kLost);
+  // Caps Lock as the text starts, which GetKeyState tells; the round trip
+  // also finds a connection KWin has ended.
+  if (client_) {
+    client_->FetchStates();
+    if (!client_->Sync() && client_->Lost()) {
+      client_.reset();
+      Tell(kLost);
+    }
+  }
   // The keymap changes with the layout list; the tables are cheap to make
   // against a text's keys.
   tables_ = SeatKeyTables(seat_->Current());
   // With one layout KDE offers no layout service: that one is active.
-  const std::optional<uint32_t> active = bus_ ? portal::KdeActiveLayout(*bus_) : std::nullopt;
+  const std::optional<uint32_t> active =
+      bus_ && tables_.size() > 1 ? portal::KdeActiveLayout(*bus_) : std::nullopt;
   user_layout_ = active && *active < tables_.size() ? *active : 0;
   typing_layout_ = wanted_layout_ = user_layout_;
   in_text_ = true;
@@ -187,7 +197,9 @@ void FakeInputKeys::Flush() {
   RestoreUsersLayout();
   wanted_layout_ = user_layout_;
   in_text_ = false;
-  if (client_ && !client_->Sync() && client_->Lost()) {
+  // The keys go now; the next switch and the next text wait for KWin to
+  // have handled them.
+  if (client_ && !client_->Send()) {
     client_.reset();
     Tell(kLost);
   }

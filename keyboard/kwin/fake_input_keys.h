@@ -19,7 +19,8 @@
 //    keys after it go under the new one). The user's layout is switched back
 //    the same way at the end of every text (Flush), and when the service
 //    goes with a text unfinished.
-//  - GetKeyState(VK_CAPITAL) tells KWin's Caps Lock, so that the typing
+//  - GetKeyState(VK_CAPITAL) tells KWin's Caps Lock as the text began (read
+//    in BeginText), so that the typing
 //    routines switch it off for a text and on again after it.
 //  - A character on no layout, and a key that would go under a layout KWin
 //    did not switch to, is left out and named in the status line.

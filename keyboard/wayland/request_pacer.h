@@ -5,7 +5,8 @@
 // full (4 KiB, about 170 key events, in Debian 12's libwayland): a client
 // busy drawing for a moment must not be flooded, so keys go in bursts, no
 // faster than 8,000 requests a second, twice what a serial line at 9600
-// baud brings, as measured.
+// baud brings, as measured. A compositor whose key events cost its clients
+// more may ask for fewer per burst.
 #pragma once
 
 #include <chrono>
@@ -17,10 +18,13 @@ namespace keyboard::wayland {
 
 class RequestPacer {
  public:
+  explicit RequestPacer(unsigned requests_per_burst = 64)
+      : requests_per_burst_(requests_per_burst) {}
+
   // Counts a request about to be queued on `connection`; sends the burst
   // and waits out its time when it is full.
   void Paced(WaylandConnection& connection) {
-    if (++burst_ < kRequestsPerBurst) return;
+    if (++burst_ < requests_per_burst_) return;
     connection.Send();
     std::this_thread::sleep_until(burst_start_ + kBurstTime);
     burst_start_ = std::chrono::steady_clock::now();
@@ -28,9 +32,9 @@ class RequestPacer {
   }
 
  private:
-  static constexpr unsigned kRequestsPerBurst = 64;
   static constexpr std::chrono::milliseconds kBurstTime{8};
 
+  unsigned requests_per_burst_;
   unsigned burst_ = 0;  // requests in this burst
   std::chrono::steady_clock::time_point burst_start_;
 };
