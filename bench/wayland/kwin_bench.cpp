@@ -9,7 +9,8 @@
 //     this process's own keys of that route, until the entry has them;
 //   - fake input only: the 96-character URL with all 52 Latin letters, 100
 //     times through SendKeys, on us and on ru,us with ru active (every
-//     letter on the layout switched to and back), in characters per second.
+//     letter on the layout switched to and back), twenty at a time taking
+//     turns, in characters per second.
 // wtype and the virtual keyboard are not offered on KWin; sway_bench
 // measures the virtual keyboard to compare with.
 //
@@ -193,19 +194,29 @@ bool FakeInputRoute(int scans) {
   std::this_thread::sleep_for(300ms);
   KeyEvents(entry, "fake input");
 
-  constexpr int kUrls = 100;
+  // Taking turns, five rounds of twenty on each list, so that the load of
+  // a shared machine weighs on both alike.
+  constexpr int kRounds = 5, kUrlsPerRound = 20;
   const std::string& url = keyboard_test::kLatinUrl;
-  const auto [us_seconds, us_exact] = TypeChunks(entry, url, kUrls);
-  kwin.SetLayouts("ru,us", 0);
-  kwin.Focus(kEntryTitle);
-  std::this_thread::sleep_for(300ms);
-  const auto [ru_seconds, ru_exact] = TypeChunks(entry, url, kUrls);
-  const double characters = kUrls * (url.size() + 1.0);
+  double us_seconds = 0, ru_seconds = 0;
+  int us_exact = 0, ru_exact = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const bool russian : {false, true}) {
+      kwin.SetLayouts(russian ? "ru,us" : "us", 0);
+      kwin.Focus(kEntryTitle);
+      std::this_thread::sleep_for(300ms);
+      const auto [seconds, exact] = TypeChunks(entry, url, kUrlsPerRound);
+      (russian ? ru_seconds : us_seconds) += seconds;
+      (russian ? ru_exact : us_exact) += exact;
+    }
+  }
+  const int urls = kRounds * kUrlsPerRound;
+  const double characters = urls * (url.size() + 1.0);
   std::printf(
-      "URL of %zu characters and CR, %d times through SendKeys (fake input):\n"
+      "URL of %zu characters and CR, %d times through SendKeys (fake input), taking turns:\n"
       "  us: %d exact, %.0f characters/s; ru,us with ru active: %d exact, %.0f characters/s "
       "(%.2f of us)\n",
-      url.size(), kUrls, us_exact, characters / us_seconds, ru_exact, characters / ru_seconds,
+      url.size(), urls, us_exact, characters / us_seconds, ru_exact, characters / ru_seconds,
       us_seconds / ru_seconds);
   return true;
 }
