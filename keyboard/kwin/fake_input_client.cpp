@@ -10,7 +10,7 @@ namespace {
 
 using wayland::AnswerDeadline;
 
-// keyboard_key came with version 4, which KWin has offered since Plasma 5.18.
+// keyboard_key came with version 4 of the protocol, which KWin 5.27 offers.
 constexpr uint32_t kFakeInputVersion = 4;
 constexpr uint32_t kKeystateVersion = 1;
 
