@@ -47,6 +47,7 @@ class PortalKeys final : public KeyService {
   PortalKeys& operator=(const PortalKeys&) = delete;
 
   int16_t GetKeyState(uint8_t virtual_key) override;
+  void BeginScan() override;
   void BeginText() override;
   int16_t VkKeyScanEx(char32_t character) override;
   std::vector<uint8_t> AltGrKeys() override;

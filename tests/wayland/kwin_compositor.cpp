@@ -203,6 +203,16 @@ void KwinCompositor::Focus(const std::string& title) const {
       "}\n");
 }
 
+void KwinCompositor::CloseWindow(const std::string& title) const {
+  RunScript(
+      "var list = workspace.clientList();\n"
+      "for (var i = 0; i < list.length; ++i) {\n"
+      "  if (list[i].caption.indexOf(\"" +
+      title +
+      "\") === 0) list[i].closeWindow();\n"
+      "}\n");
+}
+
 bool KwinCompositor::WaitForWindow(const std::string& title,
                                    std::chrono::milliseconds limit) const {
   // A script's print goes to KWin's log.

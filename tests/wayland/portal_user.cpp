@@ -28,6 +28,10 @@ PortalUser::PortalUser(const std::string& bus_address) {
     if (c == '.') c = '_';
   }
   if (!RemoteDesktopSession::Offered(*bus_)) throw std::runtime_error("no remote-desktop portal");
+  Start();
+}
+
+void PortalUser::Start() {
   session_ = std::make_unique<RemoteDesktopSession>(*bus_, nullptr);
   session_->Open();
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -55,6 +59,9 @@ void PortalUser::Serve(std::chrono::milliseconds time) {
 }
 
 void PortalUser::Key(uint32_t keysym) {
+  // A portal killed by a test takes the user's session with it.
+  Serve(0ms);
+  if (session_->state() != RemoteDesktopSession::State::kStarted) Start();
   session_->Keysym(keysym, true);
   session_->Keysym(keysym, false);
   g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);

@@ -29,6 +29,8 @@ class PortalUser final : public DesktopKeyboard {
   const std::string& SenderPart() const { return sender_; }
 
  private:
+  // A session of its own, asked for anew when the portal has lost it.
+  void Start();
   void Key(uint32_t keysym);
   void Serve(std::chrono::milliseconds time);
 
