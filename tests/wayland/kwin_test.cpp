@@ -173,12 +173,13 @@ TEST_F(KwinTest, ClosesThePortByKeyboardAndItsSessionWithIt) {
   EXPECT_EQ(ProgramSessions(), 0u);
 }
 
-// The window closed while a long stream is being typed: what the port
-// handed over before the close arrives whole (the window closes once the
-// typing has taken the last chunk), and the session ends with no key held
-// down: the user's next line arrives as typed. The program is gone after
-// this case.
-TEST_F(KwinTest, ClosingTheWindowDuringALongStreamTypesWhatWasHandedOver) {
+// The window closed while a stream is being typed: what the port handed
+// over before the close arrives whole, and the session ends with no key
+// held down: the user's next line arrives as typed. The stream fits the
+// sender's queue, so the window stays responsive and closes at once (a
+// window that does not answer KWin's ping after a close request is
+// killed). The program is gone after this case.
+TEST_F(KwinTest, ClosingTheWindowDuringAStreamTypesWhatWasHandedOver) {
   ASSERT_FALSE(PortHeld()) << "needs the port the case before closed";
   Kwin().Focus(kCaption);
   std::this_thread::sleep_for(300ms);
@@ -189,13 +190,14 @@ TEST_F(KwinTest, ClosingTheWindowDuringALongStreamTypesWhatWasHandedOver) {
   ASSERT_TRUE(WaitForProgramSessions(1));
   Kwin().Focus(kEntryTitle);
   std::this_thread::sleep_for(300ms);
-  // Seconds of portal calls: more than the sender's queue holds.
+  // About two seconds of portal calls, all queued at once.
   std::string stream;
-  for (int i = 0; i < 300; ++i) stream += "0123456789";
+  for (int i = 0; i < 90; ++i) stream += "0123456789";
   desktop_->AtPort().Com1().Write(stream + "\r");
   std::this_thread::sleep_for(500ms);
   Kwin().CloseWindow(kCaption);
   EXPECT_EQ(desktop_->EntryLines().Next("typed:", 60s).value_or("(nothing)"), stream);
+  EXPECT_EQ(desktop_->AtPort().Program().WaitForExit(30s), 0) << "the program did not end well";
   EXPECT_TRUE(WaitForProgramSessions(0)) << "the session outlived the program";
   Kwin().Focus(kEntryTitle);
   std::this_thread::sleep_for(300ms);

@@ -32,7 +32,9 @@ PortalUser::PortalUser(const std::string& bus_address) {
 }
 
 void PortalUser::Start() {
-  session_ = std::make_unique<RemoteDesktopSession>(*bus_, nullptr);
+  // The same session object asks again: its new request and session paths
+  // differ from those the portal's backend may still hold of the last.
+  if (!session_) session_ = std::make_unique<RemoteDesktopSession>(*bus_, nullptr);
   session_->Open();
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (session_->state() == RemoteDesktopSession::State::kWaiting &&
