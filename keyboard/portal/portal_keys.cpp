@@ -42,7 +42,7 @@ std::optional<uint32_t> KeysymOf(uint8_t virtual_key) {
 
 }  // namespace
 
-std::unique_ptr<PortalKeys> PortalKeys::Connect() {
+std::unique_ptr<PortalKeys> PortalKeys::Connect(std::filesystem::path leds) {
   GError* raw = nullptr;
   glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   const glib::GErrorPtr error(raw);
@@ -52,13 +52,16 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   if (!RemoteDesktopSession::Offered(*bus)) return nullptr;
   std::unique_ptr<KeysymCheck> check =
       KwinOffered(*bus) ? KdeKeysymCheck(*bus) : GnomeKeysymCheck();
-  return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), std::move(check)));
+  return std::unique_ptr<PortalKeys>(
+      new PortalKeys(std::move(bus), std::move(check), std::move(leds)));
 }
 
-PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check)
+PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check,
+                       std::filesystem::path leds)
     : bus_(std::move(bus)),
       check_(std::move(check)),
       seat_(SeatKeymap::Connect()),
+      leds_(std::move(leds)),
       session_(*bus_, [this](State state) { Changed(state); }) {}
 
 PortalKeys::~PortalKeys() {
@@ -135,7 +138,7 @@ int16_t PortalKeys::GetKeyState(uint8_t virtual_key) {
   // Both desktops type a letter's keysym on its key, with Shift for a
   // capital: Caps Lock on turns its case.
   if (virtual_key != kVkCapital) return 0;
-  return CapsLockLit().value_or(false) ? 1 : 0;
+  return CapsLockLit(leds_).value_or(false) ? 1 : 0;
 }
 
 void PortalKeys::BeginScan() {

@@ -204,6 +204,8 @@ TEST_F(MutterTest, TypesEveryPayloadAsFarAsTheLayoutHasItsCharacters) {
 // with some layout options, or an input method's mode.
 TEST_F(MutterTest, APortalThatRestartsIsNoticedAskedAgainAndTypingGoesOn) {
   ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
+  // No prefix: mutter holds Shift for the prefix's colon.
+  ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, ""));
   Entry& entry = FocusedEntry("gtk-entry-restarted");
   LineReader modifiers(entry.Log());
   while (modifiers.Next("modifier:", 0ms)) {
@@ -215,10 +217,10 @@ TEST_F(MutterTest, APortalThatRestartsIsNoticedAskedAgainAndTypingGoesOn) {
       << "the status line does not tell of the portal's restart";
   desktop_->Dialog().Accept(20s);
   desktop_->AtPort().Com1().Write(std::string(kScan) + "\r");
-  EXPECT_EQ(entry.Lines().Next("typed:", 20s).value_or("(nothing)"),
-            OnUsLayout(kPrefix + std::string(kScan)));
+  EXPECT_EQ(entry.Lines().Next("typed:", 20s).value_or("(nothing)"), kScan);
   const std::optional<std::string> modifier = modifiers.Next("modifier:", 0ms);
   EXPECT_FALSE(modifier) << *modifier << " reached the entry";
+  EXPECT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
 }
 
 // Closed and opened again by keyboard, and this time the user says no: the

@@ -25,6 +25,8 @@ class PortalUser final : public DesktopKeyboard {
   void Return() override;
   // Printable ASCII.
   void Type(const std::string& text) override;
+  // A press and release of any key.
+  void Tap(uint32_t keysym) { Key(keysym); }
   // The part of the portal's session paths that names this connection.
   const std::string& SenderPart() const { return sender_; }
 
