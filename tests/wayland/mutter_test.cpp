@@ -6,6 +6,7 @@
 // one program serve every case, in order.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <memory>
 #include <thread>
@@ -220,6 +221,23 @@ TEST_F(MutterTest, APortalThatRestartsIsNoticedAskedAgainAndTypingGoesOn) {
   EXPECT_EQ(entry.Lines().Next("typed:", 20s).value_or("(nothing)"), kScan);
   const std::optional<std::string> modifier = modifiers.Next("modifier:", 0ms);
   EXPECT_FALSE(modifier) << *modifier << " reached the entry";
+  EXPECT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
+}
+
+// Caps Lock on at a seat whose keyboards have no LEDs (a headless one, as
+// a remote or virtual keyboard): mutter types a letter's keysym on its key,
+// with Shift for a capital, and nothing tells the program that Caps Lock
+// is on, so every letter's case turns; digits and punctuation stay. (With
+// the LEDs of a keyboard the program switches Caps Lock off for the text:
+// portal_service_test.cpp.)
+TEST_F(MutterTest, CapsLockOnAtASeatWithoutLedsTurnsTheLettersCase) {
+  ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
+  ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, ""));
+  Entry& entry = FocusedEntry("gtk-entry-caps");
+  desktop_->Keyboard().Tap(XKB_KEY_Caps_Lock);
+  desktop_->AtPort().Com1().Write("AbC-12\r");
+  EXPECT_EQ(entry.Lines().Next("typed:", 20s).value_or("(nothing)"), "aBc-12");
+  desktop_->Keyboard().Tap(XKB_KEY_Caps_Lock);
   EXPECT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
 }
 
