@@ -23,6 +23,7 @@ constexpr int kEndTimeoutMs = 1000;
 KeySender::KeySender(GDBusConnection& bus, std::function<void(const std::string&)> failed)
     : bus_(G_DBUS_CONNECTION(g_object_ref(&bus))),
       failed_(std::move(failed)),
+      cancel_(g_cancellable_new()),
       thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 KeySender::~KeySender() {
@@ -34,7 +35,7 @@ KeySender::~KeySender() {
       // Too long: the keys are dropped, the ends still go.
       closing_ = true;
       std::erase_if(waiting_, [](const Call& call) { return !call.end; });
-      if (busy_ && !current_.end && cancel_) g_cancellable_cancel(cancel_.get());
+      if (busy_ && !current_.end) g_cancellable_cancel(cancel_.get());
       changed_.wait(lock, done);
     }
   }
@@ -64,7 +65,7 @@ bool KeySender::GiveUp(const std::string& session) {
   DropKeysOf(session);
   if (busy_ && !current_.end && current_.session == session) {
     if (current_.pressed) lost_press_.insert(session);
-    if (cancel_) g_cancellable_cancel(cancel_.get());
+    g_cancellable_cancel(cancel_.get());
   }
   changed_.notify_all();
   return lost_press_.contains(session);
@@ -93,23 +94,22 @@ void KeySender::Drain() {
 void KeySender::Run(std::stop_token stop) {
   for (;;) {
     Call call;
-    glib::GObjectPtr<GCancellable> cancel(g_cancellable_new());
     int timeout_ms = kCallTimeoutMs;
     {
       std::unique_lock lock(mutex_);
       busy_ = false;
-      cancel_.reset();
+      // Cancelled only while its call was on its way, which has returned.
+      g_cancellable_reset(cancel_.get());
       changed_.notify_all();
       if (!changed_.wait(lock, stop, [&] { return !waiting_.empty(); })) return;
       call = std::move(waiting_.front());
       waiting_.pop_front();
       busy_ = true;
       current_ = call;
-      cancel_.reset(G_CANCELLABLE(g_object_ref(cancel.get())));
       if (closing_) timeout_ms = kEndTimeoutMs;
       changed_.notify_all();
     }
-    if (Send(call, *cancel, timeout_ms) || call.end) {
+    if (Send(call, *cancel_, timeout_ms) || call.end) {
       if (call.end) {
         const std::lock_guard lock(mutex_);
         given_up_.erase(call.session);

@@ -69,14 +69,15 @@ class KeySender {
   std::function<void(const std::string&)> failed_;
   std::mutex mutex_;
   std::condition_variable_any changed_;
-  std::deque<Call> waiting_;               // guarded by mutex_
-  bool busy_ = false;                      // a call is on its way; guarded by mutex_
-  Call current_;                           // that call; guarded by mutex_
-  glib::GObjectPtr<GCancellable> cancel_;  // its cancellable; guarded by mutex_
-  std::set<std::string> given_up_;         // guarded by mutex_
-  std::set<std::string> lost_press_;       // given up with a press maybe untyped; mutex_
-  bool closing_ = false;                   // past the destructor's bound; mutex_
-  std::jthread thread_;                    // last: it goes first
+  std::deque<Call> waiting_;  // guarded by mutex_
+  bool busy_ = false;         // a call is on its way; guarded by mutex_
+  Call current_;              // that call; guarded by mutex_
+  // Cancels the call on its way; cancelled and reset under mutex_.
+  glib::GObjectPtr<GCancellable> cancel_;
+  std::set<std::string> given_up_;    // guarded by mutex_
+  std::set<std::string> lost_press_;  // given up with a press maybe untyped; mutex_
+  bool closing_ = false;              // past the destructor's bound; mutex_
+  std::jthread thread_;               // last: it goes first
 };
 
 }  // namespace keyboard::portal
