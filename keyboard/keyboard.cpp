@@ -154,3 +154,10 @@ void KeyServicePortClosed() {
   } catch (...) {
   }
 }
+
+void KeyServiceScanBegins() {
+  try {
+    keyboard::ServiceInUse().BeginScan();
+  } catch (...) {
+  }
+}

@@ -84,6 +84,10 @@ class KeyService {
   // port is open; the others need nothing here.
   virtual void PortOpened() {}
   virtual void PortClosed() {}
+  // A scan begins: its prefix is the next text. Services that hold texts
+  // for a while (awaiting the desktop's consent) drop a scan whole or not
+  // at all; the others need nothing here.
+  virtual void BeginScan() {}
 };
 
 // The services this machine types with, as the backend linked into the
@@ -116,3 +120,5 @@ void SetKeyServiceNoticeListener(std::function<void()> listener);
 // is neither: the port stays open meanwhile.
 void KeyServicePortOpened();
 void KeyServicePortClosed();
+// A scan begins: its prefix is typed next.
+void KeyServiceScanBegins();

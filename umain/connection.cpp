@@ -19,7 +19,12 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     ComPort->OnDeviceLost = [this](TObject* sender) { ComPortDeviceLost(sender); };
     Button1->SetEnabled(false);
     Button2->SetEnabled(true);
-    KeyServicePortOpened();
+    // Reopened before the closed scan's postfix: its session goes on.
+    if (FSessionEndsAfterScan) {
+      FSessionEndsAfterScan = false;
+    } else {
+      KeyServicePortOpened();
+    }
   } catch (...) {
     Application->MessageBox("Невозможно открыть порт " + ComPort->Port());
   }
@@ -29,7 +34,12 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
   try {
     ComPort->Close();
     StopWaitingForDevice();
-    KeyServicePortClosed();
+    // The scan under way still gets its postfix (TimerPostfixTimer).
+    if (TimerPrefix->Enabled()) {
+      FSessionEndsAfterScan = true;
+    } else {
+      KeyServicePortClosed();
+    }
     Button1->SetEnabled(true);
     Button2->SetEnabled(false);
   } catch (...) {

@@ -29,7 +29,8 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*CloseAction*/) {
   // window again tries again.
   if (ComPort->Connected()) ComPort->Close();
   // The typing session with the desktop ends with the port.
-  if (port_open) KeyServicePortClosed();
+  if (port_open || FSessionEndsAfterScan) KeyServicePortClosed();
+  FSessionEndsAfterScan = false;
   TComPort* released = ComPort;
   ComPort = nullptr;
   FreeOwned(released);

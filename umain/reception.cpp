@@ -14,6 +14,7 @@ void TForm1::DoOnRxChar(TObject* /*Sender*/, int32_t Count) {
   ComPort->ReadStr(chunk, Count);
   if (CheckBox1->Checked()) RemoveLineEnd(chunk);
   if (!TimerPrefix->Enabled()) {
+    KeyServiceScanBegins();
     SendText(edtPrefix->Text());
     TimerPrefix->SetEnabled(true);
   }
@@ -30,4 +31,10 @@ void TForm1::TimerPostfixTimer(TObject* /*Sender*/) {
   TimerPrefix->SetEnabled(false);
   TimerPostfix->SetEnabled(false);
   SendText(edtPostfix->Text());
+  // A port closed during the scan ends the typing session only now: the
+  // postfix is typed where the focus is, as user32 and XTest type it.
+  if (FSessionEndsAfterScan) {
+    FSessionEndsAfterScan = false;
+    KeyServicePortClosed();
+  }
 }

@@ -63,6 +63,9 @@ class TForm1 : public TForm {
   void StopWaitingForDevice();
   // The only writer of Label3.
   StatusLine FStatus;
+  // The port closed during a scan: the key services hear of it once the
+  // scan's postfix is typed.
+  bool FSessionEndsAfterScan = false;
 };
 
 // Tries COM1 to COM255 once with a probe of its own and collects the names

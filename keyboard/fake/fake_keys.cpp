@@ -220,6 +220,7 @@ void FakeKeys::Clear() {
   notice_.clear();
   port_openings_ = 0;
   port_closings_ = 0;
+  scans_begun_ = 0;
   for (unsigned byte = 0; byte < byte_characters_.size(); ++byte) {
     byte_characters_[byte] = Windows1252Character(static_cast<uint8_t>(byte));
   }
@@ -263,6 +264,16 @@ void FakeKeys::PortClosed() {
 int FakeKeys::PortOpenings() const {
   std::lock_guard lock(mutex_);
   return port_openings_;
+}
+
+void FakeKeys::BeginScan() {
+  std::lock_guard lock(mutex_);
+  ++scans_begun_;
+}
+
+int FakeKeys::ScansBegun() const {
+  std::lock_guard lock(mutex_);
+  return scans_begun_;
 }
 
 int FakeKeys::PortClosings() const {

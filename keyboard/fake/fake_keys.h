@@ -82,6 +82,8 @@ class FakeKeys final : public KeyService {
   // Counted, as the port's openings and closings.
   void PortOpened() override;
   void PortClosed() override;
+  // Counted, as the scans begun.
+  void BeginScan() override;
 
   // Every event so far, in call order.
   std::vector<KeyEvent> Events() const;
@@ -121,6 +123,8 @@ class FakeKeys final : public KeyService {
   // How many PortOpened and PortClosed calls came since the last Clear().
   int PortOpenings() const;
   int PortClosings() const;
+  // How many BeginScan calls came since the last Clear().
+  int ScansBegun() const;
 
   // Back to the start: no events, no lookups, Caps Lock off, default layout,
   // no notice, no port openings or closings (the listener stays).
@@ -144,6 +148,7 @@ class FakeKeys final : public KeyService {
   std::function<void()> notice_listener_;
   int port_openings_ = 0;
   int port_closings_ = 0;
+  int scans_begun_ = 0;
 };
 
 // The one instance that the keystroke routines type with in a test program.

@@ -41,21 +41,29 @@ class Consent {
   Stage stage() const { return stage_; }
 
   void PortOpened();
-  // Forgets what was held, dropped and left out.
+  // Forgets what was held, dropped and left out; scans still held are named
+  // until the port opens again.
   void PortClosed();
   void Agreed();
   // The moment after agreeing is over: the held events, to go now in order.
   std::vector<KeyEvent> Warmed();
   void Refused();
+  // The portal lost the session, a key press maybe with it
+  // (`keys_lost`); a new session is asked for.
+  void Lost(bool keys_lost);
 
-  // Called at the start of every text: whole texts are held or dropped,
-  // never a part of one.
+  // Called before the first text of every scan (its prefix): whole scans
+  // are held or dropped, never a part of one.
+  void BeginScan();
+  // Called at the start of every text.
   void BeginText();
   // What to do with one event of the text; a held one is kept here.
   Route Take(KeyEvent event);
-  // A character (0: a control key) that cannot be typed as itself. The first
-  // one while the port is open is named in the status line until it closes.
-  void LeftOut(char32_t character);
+  enum class Why { kNotOnLayout, kLayoutUnknown };
+  // A character (0: a control key) that cannot be typed as itself, and why.
+  // The first one while the port is open is named in the status line until
+  // it closes.
+  void LeftOut(char32_t character, Why why = Why::kNotOnLayout);
 
   // The status line's word: empty when all is well.
   std::string Notice() const;
@@ -64,10 +72,15 @@ class Consent {
   size_t held_bound_;
   Stage stage_ = Stage::kPortClosed;
   std::vector<KeyEvent> held_;
-  bool holding_text_ = true;  // this text's events are held
-  bool dropped_ = false;      // a text did not fit
+  size_t scan_start_ = 0;       // where this scan's held events begin
+  bool dropping_scan_ = false;  // this scan did not fit: all of it goes
+  bool dropped_ = false;        // a scan did not fit
+  bool restarted_ = false;      // asked again after the portal went away
+  bool keys_lost_ = false;      // a key press went with the portal
+  bool cleared_ = false;        // the port closed on held scans
   bool left_out_ = false;
   char32_t left_out_character_ = 0;
+  Why left_out_why_ = Why::kNotOnLayout;
 };
 
 }  // namespace keyboard::portal

@@ -20,6 +20,7 @@ class KdeCheck final : public KeysymCheck {
   bool TypesAsItself(xkb_keysym_t keysym) const override {
     return active_ && KdeTypesAsItself(keymap_, *active_, keysym);
   }
+  bool LayoutKnown() const override { return active_.has_value() && keymap_ != nullptr; }
 
  private:
   GDBusConnection& bus_;

@@ -52,6 +52,8 @@ bool InTypingBlock(xkb_keycode_t code, xkb_keysym_t keysym) {
       return keysym == XKB_KEY_Return;
     case 42:
       return keysym == XKB_KEY_Shift_L;
+    case 58:
+      return keysym == XKB_KEY_Caps_Lock;
     case 57:  // space
     case 86:  // the key between left Shift and Z on 102-key keyboards
       return true;

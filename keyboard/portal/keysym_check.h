@@ -16,6 +16,8 @@ class KeysymCheck {
   // `keymap` is null where the seat's keymap could not be read.
   virtual void BeginText(xkb_keymap* keymap) = 0;
   virtual bool TypesAsItself(xkb_keysym_t keysym) const = 0;
+  // Whether the layout the keysyms are typed on is known for this text.
+  virtual bool LayoutKnown() const { return true; }
 };
 
 // GNOME types a keysym from its active layout and drops it without a word

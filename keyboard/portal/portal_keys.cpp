@@ -3,6 +3,7 @@
 #include "keyboard/control_keys.h"
 #include "keyboard/key_mapping.h"
 #include "keyboard/portal/kde_layouts.h"
+#include "keyboard/portal/lock_leds.h"
 
 namespace keyboard::portal {
 namespace {
@@ -11,9 +12,14 @@ using State = RemoteDesktopSession::State;
 
 // The first key after Start is lost on GNOME, and KDE's portal, when it
 // has just started, looks up the first keys on a US keymap of its own
-// until the compositor's has come: a Shift press and release go first
-// (Shift is the same key on both), and the texts a moment later.
+// until the compositor's has come: a key that does nothing goes first, and
+// the texts a moment later. Not a modifier: it reaches the focused window,
+// where Shift alone switches the layout with some layout options and the
+// input mode of some input methods. The evdev keymap of every layout has
+// XF86Launch5 on F14 (both portals find it on the first layout), which no
+// desktop binds and no text field types.
 constexpr guint kWarmMs = 300;
+constexpr uint32_t kWarmKeysym = XKB_KEY_XF86Launch5;
 
 std::optional<uint32_t> KeysymOf(uint8_t virtual_key) {
   switch (virtual_key) {
@@ -27,6 +33,8 @@ std::optional<uint32_t> KeysymOf(uint8_t virtual_key) {
       return XKB_KEY_Escape;
     case kVkShift:
       return XKB_KEY_Shift_L;
+    case kVkCapital:
+      return XKB_KEY_Caps_Lock;
     default:
       return std::nullopt;
   }
@@ -34,7 +42,7 @@ std::optional<uint32_t> KeysymOf(uint8_t virtual_key) {
 
 }  // namespace
 
-std::unique_ptr<PortalKeys> PortalKeys::Connect() {
+std::unique_ptr<PortalKeys> PortalKeys::Connect(std::filesystem::path leds) {
   GError* raw = nullptr;
   glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   const glib::GErrorPtr error(raw);
@@ -44,13 +52,16 @@ std::unique_ptr<PortalKeys> PortalKeys::Connect() {
   if (!RemoteDesktopSession::Offered(*bus)) return nullptr;
   std::unique_ptr<KeysymCheck> check =
       KwinOffered(*bus) ? KdeKeysymCheck(*bus) : GnomeKeysymCheck();
-  return std::unique_ptr<PortalKeys>(new PortalKeys(std::move(bus), std::move(check)));
+  return std::unique_ptr<PortalKeys>(
+      new PortalKeys(std::move(bus), std::move(check), std::move(leds)));
 }
 
-PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check)
+PortalKeys::PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check,
+                       std::filesystem::path leds)
     : bus_(std::move(bus)),
       check_(std::move(check)),
       seat_(SeatKeymap::Connect()),
+      leds_(std::move(leds)),
       session_(*bus_, [this](State state) { Changed(state); }) {}
 
 PortalKeys::~PortalKeys() {
@@ -87,14 +98,21 @@ void PortalKeys::Changed(State state) {
       return;
     case State::kStarted:
       consent_.Agreed();
-      session_.Keysym(XKB_KEY_Shift_L, true);
-      session_.Keysym(XKB_KEY_Shift_L, false);
+      session_.Keysym(kWarmKeysym, true);
+      session_.Keysym(kWarmKeysym, false);
       StopWarming();
       warming_ = g_timeout_add(kWarmMs, &PortalKeys::OnWarm, this);
       return;
     case State::kRefused:
       StopWarming();
       consent_.Refused();
+      Retell();
+      return;
+    case State::kLost:
+      // Asked again at once: the portal is started anew by the asking.
+      StopWarming();
+      consent_.Lost(session_.LostKeys());
+      session_.Open();
       Retell();
       return;
     case State::kClosed:
@@ -116,8 +134,15 @@ void PortalKeys::StopWarming() {
   warming_ = 0;
 }
 
-int16_t PortalKeys::GetKeyState(uint8_t /*virtual_key*/) {
-  return 0;  // keysyms do not go through Caps Lock
+int16_t PortalKeys::GetKeyState(uint8_t virtual_key) {
+  // Both desktops type a letter's keysym on its key, with Shift for a
+  // capital: Caps Lock on turns its case.
+  if (virtual_key != kVkCapital) return 0;
+  return CapsLockLit(leds_).value_or(false) ? 1 : 0;
+}
+
+void PortalKeys::BeginScan() {
+  consent_.BeginScan();
 }
 
 void PortalKeys::BeginText() {
@@ -150,7 +175,8 @@ void PortalKeys::TypeCharacter(char32_t character) {
 
 bool PortalKeys::MayType(xkb_keysym_t keysym, char32_t character) {
   if (check_->TypesAsItself(keysym)) return true;
-  consent_.LeftOut(character);
+  consent_.LeftOut(
+      character, check_->LayoutKnown() ? Consent::Why::kNotOnLayout : Consent::Why::kLayoutUnknown);
   Retell();
   return false;
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,13 +41,15 @@ namespace keyboard::portal {
 class PortalKeys final : public KeyService {
  public:
   // Nothing when the session bus has no portal with a remote-desktop
-  // keyboard.
-  static std::unique_ptr<PortalKeys> Connect();
+  // keyboard. Caps Lock is read from the keyboard LEDs in `leds`
+  // (lock_leds.h).
+  static std::unique_ptr<PortalKeys> Connect(std::filesystem::path leds = "/sys/class/leds");
   ~PortalKeys() override;
   PortalKeys(const PortalKeys&) = delete;
   PortalKeys& operator=(const PortalKeys&) = delete;
 
   int16_t GetKeyState(uint8_t virtual_key) override;
+  void BeginScan() override;
   void BeginText() override;
   int16_t VkKeyScanEx(char32_t character) override;
   std::vector<uint8_t> AltGrKeys() override;
@@ -62,7 +65,8 @@ class PortalKeys final : public KeyService {
 
  private:
   // `check` may hold on to the connection: it is made on `bus`.
-  PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check);
+  PortalKeys(glib::GObjectPtr<GDBusConnection> bus, std::unique_ptr<KeysymCheck> check,
+             std::filesystem::path leds);
   void Changed(RemoteDesktopSession::State state);
   static gboolean OnWarm(gpointer self);
   // Whether the character may go; tells of it once when not.
@@ -75,6 +79,7 @@ class PortalKeys final : public KeyService {
   glib::GObjectPtr<GDBusConnection> bus_;
   std::unique_ptr<KeysymCheck> check_;  // GNOME's or KDE's; uses bus_
   std::unique_ptr<SeatKeymap> seat_;    // null where there is no seat to read
+  std::filesystem::path leds_;
   RemoteDesktopSession session_;
   Consent consent_;
   guint warming_ = 0;  // the timer that ends the wait after Start

@@ -64,12 +64,56 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
       : bus(glib::GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(&connection)))),
         changed(std::move(listener)),
         sender_part(SenderPart(connection)),
-        sender(connection) {}
+        main_context(g_main_context_ref_thread_default()),
+        sender(connection, [this](const std::string& failed) { TellFailed(failed); }) {}
 
   ~Core() {
     for (guint id : {response_subscription, closed_subscription}) {
       if (id != 0) g_dbus_connection_signal_unsubscribe(bus.get(), id);
     }
+    if (watch != 0) g_bus_unwatch_name(watch);
+  }
+
+  // A portal that restarts or crashes sends no Closed: its name losing its
+  // owner tells. Called once the core is shared.
+  void WatchPortal() {
+    self = weak_from_this();
+    auto ticket = std::make_unique<Ticket>(Ticket{self, 0, Step::kStart, 0});
+    watch = g_bus_watch_name_on_connection_with_closures(
+        bus.get(), kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+        g_cclosure_new(G_CALLBACK(&Core::OnPortalVanished), ticket.release(),
+                       [](gpointer data, GClosure*) { FreeTicket(data); }));
+  }
+
+  static void OnPortalVanished(GDBusConnection*, const gchar*, gpointer data) {
+    const std::shared_ptr<Core> core = static_cast<Ticket*>(data)->core.lock();
+    if (core) core->Lose();
+  }
+
+  // From the sender's thread: the main thread learns of it on its loop.
+  void TellFailed(const std::string& failed) {
+    struct Failure {
+      std::weak_ptr<Core> core;
+      std::string session;
+    };
+    g_main_context_invoke_full(
+        main_context.get(), G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          const auto& failure = *static_cast<Failure*>(data);
+          const std::shared_ptr<Core> core = failure.core.lock();
+          if (core && core->session == failure.session) core->Lose();
+          return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Failure>(Failure{self, failed}).release(),
+        [](gpointer data) { std::unique_ptr<Failure>(static_cast<Failure*>(data)); });
+  }
+
+  // The portal lost the session, or the question: both are given up.
+  void Lose() {
+    if (state != State::kWaiting && state != State::kStarted) return;
+    lost_keys = !session.empty() && sender.GiveUp(session);
+    Close();
+    Set(State::kLost);
   }
 
   void Open() {
@@ -98,7 +142,8 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
 
   void Keysym(uint32_t keysym, bool pressed) {
     if (state != State::kStarted) return;
-    sender.Key(session, keysym, pressed);
+    // Given up by the sender: the main thread is about to hear of it.
+    if (!sender.Key(session, keysym, pressed)) Lose();
   }
 
   // One request: its Response is listened for before the call, on the path
@@ -246,11 +291,20 @@ struct RemoteDesktopSession::Core : std::enable_shared_from_this<Core> {
   std::string request;  // the request waiting for its answer
   guint response_subscription = 0;
   guint closed_subscription = 0;
-  KeySender sender;
+  guint watch = 0;
+  bool lost_keys = false;
+  std::weak_ptr<Core> self;
+  struct ContextUnref {
+    void operator()(GMainContext* context) const { g_main_context_unref(context); }
+  };
+  std::unique_ptr<GMainContext, ContextUnref> main_context;
+  KeySender sender;  // last: its thread goes first
 };
 
 RemoteDesktopSession::RemoteDesktopSession(GDBusConnection& bus, std::function<void(State)> changed)
-    : core_(std::make_shared<Core>(bus, std::move(changed))) {}
+    : core_(std::make_shared<Core>(bus, std::move(changed))) {
+  core_->WatchPortal();
+}
 
 RemoteDesktopSession::~RemoteDesktopSession() {
   core_->changed = nullptr;
@@ -271,6 +325,10 @@ RemoteDesktopSession::State RemoteDesktopSession::state() const {
 
 void RemoteDesktopSession::Keysym(uint32_t keysym, bool pressed) {
   core_->Keysym(keysym, pressed);
+}
+
+bool RemoteDesktopSession::LostKeys() const {
+  return core_->lost_keys;
 }
 
 bool RemoteDesktopSession::Offered(GDBusConnection& bus) {

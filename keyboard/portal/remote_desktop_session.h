@@ -20,6 +20,10 @@ class RemoteDesktopSession {
     kWaiting,  // asked for, the desktop has not answered yet
     kStarted,  // keys may go
     kRefused,  // the desktop or the user said no, or ended it
+    // The portal went away (restarted, crashed) or failed a key call while
+    // the session was asked for or started; the session is given up, and a
+    // new one may be asked for.
+    kLost,
   };
 
   // `changed` hears every change that an answer of the desktop makes.
@@ -38,8 +42,11 @@ class RemoteDesktopSession {
   State state() const;
   // One key event of the session's keyboard; nothing unless started.
   // Events go in the order given (key_sender.h); this waits while many
-  // are waiting to go.
+  // are waiting to go. A failed call loses the session.
   void Keysym(uint32_t keysym, bool pressed);
+  // Whether, with the session last lost, a key press given may have gone
+  // untyped.
+  bool LostKeys() const;
 
   // Whether the session bus has the portal with a remote-desktop keyboard.
   static bool Offered(GDBusConnection& bus);

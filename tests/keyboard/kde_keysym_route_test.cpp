@@ -89,8 +89,8 @@ TEST(KdeKeysymRouteTest, TheControlKeysGoOnEveryLayout) {
   for (const char* layouts : {"us", "ru,us", "de,us", "us,de"}) {
     const Keymap keymap = MakeKeymap(layouts);
     for (xkb_layout_index_t active = 0; active < xkb_keymap_num_layouts(keymap.get()); ++active) {
-      for (xkb_keysym_t keysym :
-           {XKB_KEY_Return, XKB_KEY_Tab, XKB_KEY_BackSpace, XKB_KEY_Escape, XKB_KEY_Shift_L}) {
+      for (xkb_keysym_t keysym : {XKB_KEY_Return, XKB_KEY_Tab, XKB_KEY_BackSpace, XKB_KEY_Escape,
+                                  XKB_KEY_Shift_L, XKB_KEY_Caps_Lock}) {
         SCOPED_TRACE(std::string(layouts) + " " + std::to_string(active) + " " +
                      std::to_string(keysym));
         EXPECT_TRUE(keyboard::portal::KdeTypesAsItself(keymap.get(), active, keysym));

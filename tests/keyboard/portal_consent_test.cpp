@@ -15,6 +15,9 @@ using Stage = Consent::Stage;
 constexpr char kWaiting[] = "Ожидаем разрешения на ввод с клавиатуры…";
 constexpr char kRefused[] = "Ввод запрещён: рабочий стол не дал разрешения";
 constexpr char kDropped[] = "Часть сканов отброшена: долго ждали разрешения";
+constexpr char kCleared[] = "Сканы не набраны: порт закрыт до разрешения ввода";
+constexpr char kRestarted[] = "Портал ввода перезапущен: ожидаем разрешения…";
+constexpr char kKeysLost[] = "Часть знаков не набрана: портал ввода перезапускался";
 
 // One text of `events` key events (press and release of one keysym each).
 std::vector<Route> TypeText(Consent& consent, uint32_t keysym, int events) {
@@ -45,15 +48,36 @@ TEST(PortalConsent, TextsWaitForTheDesktopAndGoInOrderOnceItAgrees) {
   EXPECT_TRUE(consent.Warmed().empty());
 }
 
-TEST(PortalConsent, WholeTextsBeyondTheBoundAreDroppedAndToldOf) {
-  Consent consent(4);
+// One scan: its texts (prefix, chunks, postfix), each of `events` events
+// of one keysym, the scan's number.
+std::vector<Route> TypeScan(Consent& consent, uint32_t keysym, std::vector<int> texts) {
+  consent.BeginScan();
+  std::vector<Route> routes;
+  for (int events : texts) {
+    const std::vector<Route> text = TypeText(consent, keysym, events);
+    routes.insert(routes.end(), text.begin(), text.end());
+  }
+  return routes;
+}
+
+TEST(PortalConsent, AScanCrossingTheBoundIsDroppedWholeAndToldOf) {
+  Consent consent(6);
   consent.PortOpened();
-  EXPECT_EQ(TypeText(consent, 'a', 2), std::vector<Route>(2, Route::kHold));
-  // A text that starts below the bound is held whole, past it.
-  EXPECT_EQ(TypeText(consent, 'b', 4), std::vector<Route>(4, Route::kHold));
-  EXPECT_EQ(TypeText(consent, 'c', 2), std::vector<Route>(2, Route::kDrop));
+  EXPECT_EQ(TypeScan(consent, 'a', {2}), std::vector<Route>(2, Route::kHold));
+  // A text that starts below the bound is held whole, past it; the scan's
+  // next text finds the bound crossed: all of the scan goes, its prefix and
+  // chunk held so far and its postfix.
+  const std::vector<Route> crossing = TypeScan(consent, 'b', {2, 4, 2});
+  EXPECT_EQ(crossing, (std::vector<Route>{Route::kHold, Route::kHold, Route::kHold, Route::kHold,
+                                          Route::kHold, Route::kHold, Route::kDrop, Route::kDrop}));
+  // The desktop agrees in the middle of a dropped scan: its rest goes too.
   consent.Agreed();
-  EXPECT_EQ(consent.Warmed().size(), 6u);
+  EXPECT_EQ(TypeText(consent, 'b', 2), std::vector<Route>(2, Route::kDrop));
+  const std::vector<Consent::KeyEvent> held = consent.Warmed();
+  EXPECT_EQ(held, (std::vector<Consent::KeyEvent>{{'a', true}, {'a', false}}));
+  EXPECT_EQ(TypeText(consent, 'b', 2), std::vector<Route>(2, Route::kDrop));
+  // The next scan is typed whole.
+  EXPECT_EQ(TypeScan(consent, 'c', {2, 2}), std::vector<Route>(4, Route::kSend));
   EXPECT_EQ(consent.Notice(), kDropped);
   // Until the port closes.
   consent.PortClosed();
@@ -82,20 +106,71 @@ TEST(PortalConsent, ARefusalDropsWhatWasHeldAndEverythingAfter) {
   EXPECT_EQ(consent.stage(), Stage::kPortClosed);
 }
 
-TEST(PortalConsent, TheFirstCharacterLeftOutIsNamedUntilThePortCloses) {
-  struct Case {
-    char32_t first;
-    const char* notice;
-  };
-  for (const Case& c : {Case{U'y', "Символ «y» не набран: его нет в раскладке"},
-                        Case{U'€', "Символ «€» не набран: его нет в раскладке"},
-                        Case{0, "Клавиши не набраны: раскладка неизвестна"}}) {
+TEST(PortalConsent, ScansHeldWhenThePortClosesAreNamedUntilItOpens) {
+  Consent consent;
+  consent.PortOpened();
+  consent.PortClosed();
+  EXPECT_EQ(consent.Notice(), "");  // nothing was held
+  consent.PortOpened();
+  TypeScan(consent, 'a', {2});
+  consent.PortClosed();
+  EXPECT_EQ(consent.Notice(), kCleared);
+  consent.PortOpened();
+  EXPECT_EQ(consent.Notice(), kWaiting);
+  consent.Agreed();
+  consent.Warmed();
+  EXPECT_EQ(consent.Notice(), "");
+}
+
+TEST(PortalConsent, APortalLostMidSessionIsAskedAgainAndHoldsScansMeanwhile) {
+  for (const bool keys_lost : {false, true}) {
+    SCOPED_TRACE(keys_lost);
     Consent consent;
-    consent.LeftOut(c.first);  // port closed: nothing to tell
     consent.PortOpened();
     consent.Agreed();
     consent.Warmed();
-    consent.LeftOut(c.first);
+    EXPECT_EQ(TypeScan(consent, 'a', {2}), std::vector<Route>(2, Route::kSend));
+    consent.Lost(keys_lost);
+    EXPECT_EQ(consent.stage(), Stage::kAsking);
+    EXPECT_EQ(consent.Notice(), kRestarted);
+    EXPECT_EQ(TypeScan(consent, 'b', {2}), std::vector<Route>(2, Route::kHold));
+    consent.Agreed();
+    EXPECT_EQ(consent.Warmed(), (std::vector<Consent::KeyEvent>{{'b', true}, {'b', false}}));
+    // A key press that may have gone with the portal is told of until the
+    // port closes.
+    EXPECT_EQ(consent.Notice(), keys_lost ? kKeysLost : "");
+    consent.PortClosed();
+    EXPECT_EQ(consent.Notice(), "");
+  }
+  // Lost while closed or refused: nothing changes.
+  Consent consent;
+  consent.Lost(true);
+  EXPECT_EQ(consent.stage(), Stage::kPortClosed);
+  consent.PortOpened();
+  consent.Refused();
+  consent.Lost(true);
+  EXPECT_EQ(consent.Notice(), kRefused);
+}
+
+TEST(PortalConsent, TheFirstCharacterLeftOutIsNamedWithWhyUntilThePortCloses) {
+  using Why = Consent::Why;
+  struct Case {
+    char32_t first;
+    Why why;
+    const char* notice;
+  };
+  for (const Case& c :
+       {Case{U'y', Why::kNotOnLayout, "Символ «y» не набран: его нет в раскладке"},
+        Case{U'€', Why::kNotOnLayout, "Символ «€» не набран: его нет в раскладке"},
+        Case{U'a', Why::kLayoutUnknown, "Символ «a» не набран: раскладка неизвестна"},
+        Case{0, Why::kLayoutUnknown, "Клавиши не набраны: раскладка неизвестна"},
+        Case{0, Why::kNotOnLayout, "Клавиши не набраны: их нет в раскладке"}}) {
+    Consent consent;
+    consent.LeftOut(c.first, c.why);  // port closed: nothing to tell
+    consent.PortOpened();
+    consent.Agreed();
+    consent.Warmed();
+    consent.LeftOut(c.first, c.why);
     consent.LeftOut(U'z');
     EXPECT_EQ(consent.Notice(), c.notice);
     consent.PortClosed();

@@ -71,6 +71,69 @@ TEST_F(KeySessionTest, AClosedWindowHearsNoMoreNotices) {
   EXPECT_EQ(Status(), "");
 }
 
+// A close during a scan's pause: the postfix is still typed where the focus
+// is, as on X11 and Windows, and only then do the services hear of the
+// close (a typing session ended at the click would drop it). Then no more.
+class KeySessionAtScanTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    StartWithOpenPort("1000");
+    Type(Form1->edtPrefix, "<");
+    Type(Form1->edtPostfix, ">");
+    ClearKeys();
+  }
+};
+
+TEST_F(KeySessionAtScanTest, AClosingDuringTheScanEndsTheSessionAfterItsPostfix) {
+  Receive("12", "<12");
+  EXPECT_EQ(Keys().ScansBegun(), 1);
+  Advance(300);
+  Click(Form1->Button2);
+  EXPECT_FALSE(Form1->ComPort->Connected());
+  EXPECT_EQ(Keys().PortClosings(), 0) << "the session ended before the postfix";
+  Advance(1000);
+  EXPECT_EQ(Typed(), "<12>");
+  EXPECT_EQ(Keys().PortClosings(), 1);
+  // Closing the window later tells nothing more.
+  EXPECT_TRUE(Form1->UserClose());
+  EXPECT_EQ(Keys().PortClosings(), 1);
+}
+
+TEST_F(KeySessionAtScanTest, AClosingWithNoScanEndsTheSessionAtOnce) {
+  Receive("12", "<12");
+  Advance(1100);
+  Click(Form1->Button2);
+  EXPECT_EQ(Keys().PortClosings(), 1);
+  EXPECT_EQ(Typed(), "<12>");
+}
+
+TEST_F(KeySessionAtScanTest, OpeningAgainBeforeThePostfixKeepsTheSession) {
+  Receive("12", "<12");
+  Click(Form1->Button2);
+  Click(Form1->Button1);
+  Advance(1100);
+  EXPECT_EQ(Typed(), "<12>");
+  EXPECT_EQ(Keys().PortClosings(), 0);
+  EXPECT_EQ(Keys().PortOpenings(), 0);  // the session goes on
+  Click(Form1->Button2);
+  EXPECT_EQ(Keys().PortClosings(), 1);
+}
+
+TEST_F(KeySessionAtScanTest, TheWindowClosedDuringTheScanEndsTheSession) {
+  Receive("12", "<12");
+  Click(Form1->Button2);
+  EXPECT_TRUE(Form1->UserClose());
+  EXPECT_EQ(Keys().PortClosings(), 1);
+}
+
+TEST_F(KeySessionAtScanTest, EveryScanTellsItsBeginning) {
+  Receive("1", "<1");
+  Receive("2", "<12");  // the same scan
+  Advance(1100);
+  Receive("3", "<12><3");
+  EXPECT_EQ(Keys().ScansBegun(), 2);
+}
+
 class KeySessionDuringScanTest : public WindowTest {};
 
 // The port scan writes the status line itself, and then shows the notice

@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gio/gio.h>
+
+#include "lcl/glib/glib_ptr.h"
 #include "tests/wayland/client_kit.h"
 
 namespace wayland_test {
@@ -117,6 +120,40 @@ void BusSession::End() {
   kill(-group, SIGKILL);
   session_.WaitForExit(2s);
   RemoveFolder(folder_);
+}
+
+void BusSession::KillNameOwner(const std::string& name) const {
+  GError* raw = nullptr;
+  const glib::GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
+      bus_address_.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &raw));
+  glib::GErrorPtr error(raw);
+  if (!bus) throw std::runtime_error("no session bus: " + std::string(error->message));
+  const auto ask = [&](const char* method) {
+    GError* failed = nullptr;
+    glib::GVariantPtr reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        g_variant_new("(s)", name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        &failed));
+    const glib::GErrorPtr ignored(failed);
+    return reply;
+  };
+  const glib::GVariantPtr pid = ask("GetConnectionUnixProcessID");
+  if (!pid) throw std::runtime_error(name + " has no owner");
+  guint32 id = 0;
+  g_variant_get(pid.get(), "(u)", &id);
+  kill(static_cast<pid_t>(id), SIGKILL);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const glib::GVariantPtr owned = ask("NameHasOwner");
+    gboolean has = TRUE;
+    if (owned) g_variant_get(owned.get(), "(b)", &has);
+    if (!has) return;
+    std::this_thread::sleep_for(20ms);
+  }
+  throw std::runtime_error(name + " kept its owner");
 }
 
 }  // namespace wayland_test

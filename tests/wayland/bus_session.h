@@ -35,6 +35,10 @@ class BusSession {
   const std::string& BusAddress() const { return bus_address_; }
   // Whether the session has ended, waiting `limit` at most.
   bool Ended(std::chrono::milliseconds limit);
+  // Kills the process that owns `name` on the session's bus, as a crash
+  // would end it, and waits until the name has no owner. Throws when the
+  // name has none.
+  void KillNameOwner(const std::string& name) const;
 
  private:
   void End();

@@ -1,7 +1,8 @@
 // A GTK window with one text entry, for typing tests on any GDK backend:
 // each time Return is pressed in the entry, prints "typed:", its text and a
 // line end and empties it; each time the window gets the keyboard focus,
-// prints "focused:" and a line end. Its title is its first argument. Ends
+// prints "focused:" and a line end; each time a modifier key is pressed in
+// it, "modifier:" and the key's name. Its title is its first argument. Ends
 // when the window is closed.
 #include <gtk/gtk.h>
 
@@ -13,6 +14,10 @@ namespace {
 // keycode in the keymap they saw first, and a client such as wtype puts
 // Return on another keycode with a keymap of its own.
 gboolean OnKey(GtkWidget* entry, GdkEventKey* event, gpointer) {
+  if (event->is_modifier) {
+    std::printf("modifier:%s\n", gdk_keyval_name(event->keyval));
+    std::fflush(stdout);
+  }
   if (event->keyval != GDK_KEY_Return) return FALSE;
   std::printf("typed:%s\n", gtk_entry_get_text(GTK_ENTRY(entry)));
   std::fflush(stdout);

@@ -14,6 +14,7 @@
 
 #include "tests/wayland/client_kit.h"
 #include "tests/wayland/kwin_compositor.h"
+#include "tests/wayland/line_reader.h"
 #include "tests/wayland/portal_user.h"
 #include "tests/wayland/program_desktop.h"
 
@@ -136,6 +137,27 @@ TEST_F(KwinTest, LeavesOutWhatTheActiveLayoutWouldTypeWrongAndTypesTheRest) {
   Kwin().SetLayouts("us", 0);
 }
 
+// A portal that restarts or crashes sends no word of the sessions it
+// ends: the program notices its going, asks for a new session (KDE asks no
+// one) and types on. The new session's first key, which goes to the entry,
+// is no modifier: Shift there would switch the layout with some layout
+// options, or an input method's mode.
+TEST_F(KwinTest, APortalThatRestartsIsNoticedAndTypingGoesOn) {
+  ASSERT_TRUE(PortHeld());
+  Kwin().SetLayouts("us", 0);
+  Kwin().Focus(kEntryTitle);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(Scan("111").value_or("(nothing)"), "111");
+  LineReader modifiers(std::string(COMWEDGE_WAYLAND_OUTPUT) + "/kwin-gtk-entry.log");
+  while (modifiers.Next("modifier:", 0ms)) {
+  }
+  Kwin().KillPortal();
+  EXPECT_EQ(Scan("222").value_or("(nothing)"), "222");
+  EXPECT_EQ(ProgramSessions(), 1u);
+  const std::optional<std::string> modifier = modifiers.Next("modifier:", 0ms);
+  EXPECT_FALSE(modifier) << *modifier << " reached the entry";
+}
+
 // From "Открыть", now disabled: Tab goes to the port list and on to
 // "Закрыть". The session ends with the port.
 TEST_F(KwinTest, ClosesThePortByKeyboardAndItsSessionWithIt) {
@@ -149,6 +171,39 @@ TEST_F(KwinTest, ClosesThePortByKeyboardAndItsSessionWithIt) {
   desktop_->AtPort().Com1().Write("123\r");
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ProgramSessions(), 0u);
+}
+
+// The window closed while a stream is being typed: what the port handed
+// over before the close arrives whole, and the session ends with no key
+// held down: the user's next line arrives as typed. The stream fits the
+// sender's queue, so the window stays responsive and closes at once (a
+// window that does not answer KWin's ping after a close request is
+// killed). The program is gone after this case.
+TEST_F(KwinTest, ClosingTheWindowDuringAStreamTypesWhatWasHandedOver) {
+  ASSERT_FALSE(PortHeld()) << "needs the port the case before closed";
+  Kwin().Focus(kCaption);
+  std::this_thread::sleep_for(300ms);
+  // From "Закрыть", now disabled, to "Открыть" past the port list.
+  desktop_->User().Tab(2);
+  desktop_->User().Return();
+  ASSERT_TRUE(WaitForPort(true)) << "the port did not open";
+  ASSERT_TRUE(WaitForProgramSessions(1));
+  Kwin().Focus(kEntryTitle);
+  std::this_thread::sleep_for(300ms);
+  // About two seconds of portal calls, all queued at once.
+  std::string stream;
+  for (int i = 0; i < 90; ++i) stream += "0123456789";
+  desktop_->AtPort().Com1().Write(stream + "\r");
+  std::this_thread::sleep_for(500ms);
+  Kwin().CloseWindow(kCaption);
+  EXPECT_EQ(desktop_->EntryLines().Next("typed:", 60s).value_or("(nothing)"), stream);
+  EXPECT_EQ(desktop_->AtPort().Program().WaitForExit(30s), 0) << "the program did not end well";
+  EXPECT_TRUE(WaitForProgramSessions(0)) << "the session outlived the program";
+  Kwin().Focus(kEntryTitle);
+  std::this_thread::sleep_for(300ms);
+  desktop_->User().Type("end");
+  desktop_->User().Return();
+  EXPECT_EQ(desktop_->EntryLines().Next("typed:", 10s).value_or("(nothing)"), "end");
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class MutterCompositor {
   // What a client needs: "NAME=value" entries, with DISPLAY removed, so that
   // nothing can reach an X server instead.
   std::vector<std::string> ClientEnvironment() const;
+  // Kills the desktop portal (its front end), as a crash would.
+  void KillPortal() const { session_.KillNameOwner("org.freedesktop.portal.Desktop"); }
   const std::string& BusAddress() const { return session_.BusAddress(); }
   // The folder for logs and other files of the test.
   const std::string& Folder() const { return folder_; }

@@ -6,6 +6,7 @@
 // one program serve every case, in order.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <memory>
 #include <thread>
@@ -36,6 +37,7 @@ constexpr char kClose[] = "Закрыть";
 constexpr char kScan[] = "4006381333931";
 constexpr char kWaitingNotice[] = "Ожидаем разрешения на ввод с клавиатуры…";
 constexpr char kRefusedNotice[] = "Ввод запрещён: рабочий стол не дал разрешения";
+constexpr char kRestartedNotice[] = "Портал ввода перезапущен: ожидаем разрешения…";
 // mutter keeps the us layout: the prefix's Cyrillic letters are on no layout
 // of the seat, so they are left out, the first of them named.
 constexpr char kLeftOutNotice[] = "Символ «С» не набран: его нет в раскладке";
@@ -66,6 +68,7 @@ class Entry {
         lines_(log_) {}
 
   LineReader& Lines() { return lines_; }
+  const std::string& Log() const { return log_; }
 
  private:
   std::string log_;
@@ -193,6 +196,49 @@ TEST_F(MutterTest, TypesEveryPayloadAsFarAsTheLayoutHasItsCharacters) {
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->HasLabel(kLeftOutNotice))
       << "the status line does not name what was left out";
+}
+
+// A portal that restarts or crashes sends no word of the sessions it
+// ends: the program notices its going, says so while it asks again (GNOME
+// asks the user again), and types on. The new session's first key, which
+// goes to the entry, is no modifier: Shift there would switch the layout
+// with some layout options, or an input method's mode.
+TEST_F(MutterTest, APortalThatRestartsIsNoticedAskedAgainAndTypingGoesOn) {
+  ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
+  // No prefix: mutter holds Shift for the prefix's colon.
+  ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, ""));
+  Entry& entry = FocusedEntry("gtk-entry-restarted");
+  LineReader modifiers(entry.Log());
+  while (modifiers.Next("modifier:", 0ms)) {
+  }
+  desktop_->Mutter().KillPortal();
+  EXPECT_TRUE(desktop_->Accessible().WaitForWindow(
+      kProgram, kCaption,
+      [](const AccessibleWindow& window) { return window.HasLabel(kRestartedNotice); }, 20s))
+      << "the status line does not tell of the portal's restart";
+  desktop_->Dialog().Accept(20s);
+  desktop_->AtPort().Com1().Write(std::string(kScan) + "\r");
+  EXPECT_EQ(entry.Lines().Next("typed:", 20s).value_or("(nothing)"), kScan);
+  const std::optional<std::string> modifier = modifiers.Next("modifier:", 0ms);
+  EXPECT_FALSE(modifier) << *modifier << " reached the entry";
+  EXPECT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
+}
+
+// Caps Lock on at a seat whose keyboards have no LEDs (a headless one, as
+// a remote or virtual keyboard): mutter types a letter's keysym on its key,
+// with Shift for a capital, and nothing tells the program that Caps Lock
+// is on, so every letter's case turns; digits and punctuation stay. (With
+// the LEDs of a keyboard the program switches Caps Lock off for the text:
+// portal_service_test.cpp.)
+TEST_F(MutterTest, CapsLockOnAtASeatWithoutLedsTurnsTheLettersCase) {
+  ASSERT_TRUE(ButtonEnabled(kClose)) << "needs the port the first case opened";
+  ASSERT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, ""));
+  Entry& entry = FocusedEntry("gtk-entry-caps");
+  desktop_->Keyboard().Tap(XKB_KEY_Caps_Lock);
+  desktop_->AtPort().Com1().Write("AbC-12\r");
+  EXPECT_EQ(entry.Lines().Next("typed:", 20s).value_or("(nothing)"), "aBc-12");
+  desktop_->Keyboard().Tap(XKB_KEY_Caps_Lock);
+  EXPECT_TRUE(desktop_->Accessible().SetTextAfterLabel(kProgram, kCaption, kPrefixLabel, kPrefix));
 }
 
 // Closed and opened again by keyboard, and this time the user says no: the

@@ -28,7 +28,13 @@ PortalUser::PortalUser(const std::string& bus_address) {
     if (c == '.') c = '_';
   }
   if (!RemoteDesktopSession::Offered(*bus_)) throw std::runtime_error("no remote-desktop portal");
-  session_ = std::make_unique<RemoteDesktopSession>(*bus_, nullptr);
+  Start();
+}
+
+void PortalUser::Start() {
+  // The same session object asks again: its new request and session paths
+  // differ from those the portal's backend may still hold of the last.
+  if (!session_) session_ = std::make_unique<RemoteDesktopSession>(*bus_, nullptr);
   session_->Open();
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (session_->state() == RemoteDesktopSession::State::kWaiting &&
@@ -55,6 +61,9 @@ void PortalUser::Serve(std::chrono::milliseconds time) {
 }
 
 void PortalUser::Key(uint32_t keysym) {
+  // A portal killed by a test takes the user's session with it.
+  Serve(0ms);
+  if (session_->state() != RemoteDesktopSession::State::kStarted) Start();
   session_->Keysym(keysym, true);
   session_->Keysym(keysym, false);
   g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);

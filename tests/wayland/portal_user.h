@@ -27,10 +27,14 @@ class PortalUser final : public DesktopKeyboard {
   void Type(const std::string& text) override;
   // A tap of Caps Lock.
   void CapsLock();
+  // A press and release of any key.
+  void Tap(uint32_t keysym) { Key(keysym); }
   // The part of the portal's session paths that names this connection.
   const std::string& SenderPart() const { return sender_; }
 
  private:
+  // A session of its own, asked for anew when the portal has lost it.
+  void Start();
   void Key(uint32_t keysym);
   void Serve(std::chrono::milliseconds time);
 
