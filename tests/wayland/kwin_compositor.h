@@ -45,9 +45,6 @@ class KwinCompositor final : public Compositor {
   // Waits until a window whose caption starts with `title` exists; false
   // after `limit`.
   bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const override;
-  // Closes the window whose caption starts with `title`, as its close
-  // button does.
-  void CloseWindow(const std::string& title) const;
   // Kills the desktop portal (its front end), as a crash would.
   void KillPortal() const { session_.KillNameOwner("org.freedesktop.portal.Desktop"); }
   // The object paths of the portal's remote-desktop sessions.
