@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "keyboard/desktop/noticed_keys.h"
+#include "keyboard/gnome/gnome_keys.h"
 #include "keyboard/portal/portal_keys.h"
 #include "keyboard/wayland/virtual_keyboard_keys.h"
 #include "keyboard/x11/x11_keys.h"
@@ -23,6 +24,8 @@ bool IsSet(const char* name) {
 std::unique_ptr<KeyService> CreateDesktopKeyService() {
   if (!IsSet("WAYLAND_DISPLAY")) return std::make_unique<x11::X11Keys>();
   if (auto keys = wayland::VirtualKeyboardKeys::Connect()) return keys;
+  // GNOME Shell: mutter's own keys and an input method, with no question.
+  if (auto keys = gnome::GnomeKeys::Connect()) return keys;
   // GNOME and KDE Plasma: their remote-desktop portal.
   if (auto keys = portal::PortalKeys::Connect()) return keys;
   // A Wayland desktop that lets no client type: its X11 windows (XWayland)
