@@ -152,8 +152,8 @@ IBusEngine* IbusTyping::Core::MakeEngine(IBusFactory* factory, gchar* name, gpoi
   return engine;
 }
 
-gboolean IbusTyping::Core::OnKey(IBusEngine* engine, guint /*keyval*/, guint keycode, guint state,
-                                 gpointer data) {
+gboolean IbusTyping::Core::OnKey(IBusEngine* engine, guint /*keyval*/, guint /*keycode*/,
+                                 guint state, gpointer data) {
   auto& core = *static_cast<Core*>(data);
   const bool released = (state & IBUS_RELEASE_MASK) != 0;
   std::string text;
@@ -168,7 +168,10 @@ gboolean IbusTyping::Core::OnKey(IBusEngine* engine, guint /*keyval*/, guint key
   }
   // Before the answer: the daemon passes the commit on first.
   if (!text.empty()) ibus_engine_commit_text(engine, ibus_text_new_from_string(text.c_str()));
-  return keycode == kCarrierKey ? TRUE : FALSE;
+  // Every key goes on: mutter sends the client the commit's `done` before a
+  // key that IBus has seen, so the next commit cannot join this one (a
+  // client takes only the last commit before a `done`).
+  return FALSE;
 }
 
 void IbusTyping::Core::OnGlobalEngine(IBusBus* /*bus*/, gchar* name, gpointer data) {

@@ -29,8 +29,8 @@ namespace keyboard::gnome {
 
 class IbusTyping {
  public:
-  // The evdev code of a key that only carries a commit: the engine keeps it
-  // from the client. F24, which no layout or shortcut uses.
+  // The evdev code of a key that only carries a commit where no control key
+  // follows the text: F24, which no layout, shortcut or text field uses.
   static constexpr unsigned kCarrierKey = 194;
 
   // Nothing when no IBus daemon answers for this session.

@@ -213,6 +213,7 @@ std::string GnomeShellCompositor::Settings(const std::vector<std::string>& argum
   std::vector<std::string> environment = SessionEnvironment(folder_, runtime_);
   environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + BusAddress());
   const std::string log = folder_ + "/gsettings.log";
+  fs::remove(log);  // the child appends
   demo::ChildProcess settings(command, environment, log);
   if (settings.WaitForExit(10s).value_or(-1) != 0) {
     throw std::runtime_error("gsettings failed: " + ReadWholeFile(log));
@@ -232,7 +233,15 @@ void GnomeShellCompositor::UseSources(const std::vector<std::string>& layouts,
         return recent.starts_with("[" + wanted);
       },
       10s);
-  if (!switched) throw std::runtime_error("the shell did not switch to " + wanted);
+  if (!switched) {
+    const std::string log = Log();
+    const GVariantPtr current = CallRig("CurrentSource", nullptr);
+    const gchar* text = "";
+    if (current) g_variant_get(current.get(), "(&s)", &text);
+    throw std::runtime_error("the shell did not switch to " + wanted + ": " + text + " " +
+                             Settings({"get", "org.gnome.desktop.input-sources", "mru-sources"}) +
+                             Settings({"get", "org.gnome.desktop.input-sources", "sources"}));
+  }
   // The shell has sent clients the keymap by the time a round trip through
   // it ends; a short wait covers the clients' reading of it.
   std::this_thread::sleep_for(300ms);

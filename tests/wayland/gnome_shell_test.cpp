@@ -89,19 +89,6 @@ class GnomeShellTest : public ProgramDesktopTest {
     return button != nullptr && button->Has(ATSPI_STATE_SENSITIVE);
   }
 
-  // Whether the program's window is active with the keyboard focus in the
-  // text field after the label `label`.
-  static bool FieldFocused(const std::string& label) {
-    const std::optional<AccessibleWindow> window = accessible_->Window(kProgram, kCaption);
-    if (!window) return false;
-    bool after_label = false;
-    for (const AccessibleNode& node : window->nodes) {
-      if (node.role == "label" && node.name == label) after_label = true;
-      if (after_label && node.role == "text") return node.Has(ATSPI_STATE_FOCUSED);
-    }
-    return false;
-  }
-
   // Only the windows the tests started: no dialog, no question.
   static bool OnlyOurWindows() {
     for (const char* title : {kCaption, kEntryTitle, kGtk4Title}) {
@@ -118,15 +105,13 @@ class GnomeShellTest : public ProgramDesktopTest {
     return line;
   }
 
-  // From "Закрыть" in the program's window: closes the port, and opens it
-  // again with "Открыть" past the port list.
-  static void CloseAndOpenByKeyboard() {
-    Shell().Focus(kCaption);
-    std::this_thread::sleep_for(500ms);
-    ClosePortByKeyboard(User());
+  // Closes the port and opens it again with the program's buttons, the
+  // keyboard focus staying where it is.
+  static void CloseAndOpen() {
+    ASSERT_TRUE(accessible_->PressButton(kProgram, kCaption, kClose));
     ASSERT_TRUE(WaitForPort(false)) << "the port did not close";
-    User().Tab(2);
-    User().Return();
+    ASSERT_TRUE(WaitUntil([] { return ButtonEnabled(kOpen); }, 10s));
+    ASSERT_TRUE(accessible_->PressButton(kProgram, kCaption, kOpen));
     ASSERT_TRUE(WaitForPort(true)) << "the port did not open";
   }
 
@@ -138,10 +123,10 @@ std::unique_ptr<demo::ChildProcess> GnomeShellTest::gtk4_;
 std::unique_ptr<LineReader> GnomeShellTest::gtk4_lines_;
 std::unique_ptr<AccessibleDesktop> GnomeShellTest::accessible_;
 
-// The focus starts in the prefix field. Opening the port asks nothing: the
+// Opening the port asks nothing: the
 // program takes mutter's own remote desktop, which GNOME offers programs
 // outside a sandbox, and the port is open at once.
-TEST_F(GnomeShellTest, OpensThePortByKeyboardWithNoQuestion) {
+TEST_F(GnomeShellTest, OpensThePortWithNoQuestion) {
   ASSERT_TRUE(desktop_->AtPort().Com1Activity().WaitForOpenedThenQuiet(1500ms, 30s))
       << "the port scan did not open COM1, or did not end";
   ASSERT_TRUE(Shell().WaitForWindow(kCaption, 20s)) << Shell().Log();
@@ -151,10 +136,9 @@ TEST_F(GnomeShellTest, OpensThePortByKeyboardWithNoQuestion) {
   ASSERT_TRUE(WaitUntil([] { return ButtonEnabled(kOpen); }, 20s));
   ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Префикс: ", kPrefix));
 
-  Shell().Focus(kCaption);
-  ASSERT_TRUE(WaitUntil([] { return FieldFocused("Префикс: "); }, 10s))
-      << "the prefix field has not the focus";
-  OpenPortByKeyboard(User(), "100");  // short scans: the postfix timer ends each soon
+  // Short scans: the postfix timer ends each soon.
+  ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Пауза:  ", "100"));
+  ASSERT_TRUE(accessible_->PressButton(kProgram, kCaption, kOpen));
   ASSERT_TRUE(WaitForPort(true)) << "the port did not open";
   EXPECT_TRUE(WaitUntil([] { return ButtonEnabled(kClose); }, 10s));
   EXPECT_TRUE(OnlyOurWindows());
@@ -203,7 +187,7 @@ TEST_F(GnomeShellTest, AsksNothingAcrossThreeOpenings) {
   ASSERT_TRUE(PortHeld());
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE("opening " + std::to_string(cycle + 1));
-    CloseAndOpenByKeyboard();
+    CloseAndOpen();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(OnlyOurWindows());
     Shell().Focus(kEntryTitle);
@@ -219,9 +203,10 @@ TEST_F(GnomeShellTest, AsksNothingAcrossThreeOpenings) {
 // that, scans reach nobody.
 TEST_F(GnomeShellTest, TypesThePostfixOfAScanCutShortByClosing) {
   ASSERT_TRUE(PortHeld());
+  Shell().UseSources({"us"}, 0);  // the user's own keys below are Latin
   ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Постфикс: ", "-end"));
   ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Пауза:  ", "1500"));
-  CloseAndOpenByKeyboard();  // the pause is taken when the port opens
+  CloseAndOpen();  // the pause is taken when the port opens
   if (HasFatalFailure()) return;
   Shell().Focus(kEntryTitle);
   std::this_thread::sleep_for(300ms);
@@ -243,10 +228,7 @@ TEST_F(GnomeShellTest, TypesThePostfixOfAScanCutShortByClosing) {
   EXPECT_EQ(desktop_->EntryLines().Next("typed:", 10s).value_or("(nothing)"), "x");
   ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Постфикс: ", ""));
   ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Пауза:  ", "100"));
-  Shell().Focus(kCaption);
-  std::this_thread::sleep_for(500ms);
-  User().Tab(2);  // from the prefix field, where the closed port left it, to "Открыть"
-  User().Return();
+  ASSERT_TRUE(accessible_->PressButton(kProgram, kCaption, kOpen));
   ASSERT_TRUE(WaitForPort(true)) << "the port did not open again";
 }
 

@@ -13,6 +13,7 @@ const RigInterface = `<node><interface name="org.comwedge.Rig">
   <method name="Close"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
   <method name="UseSource"><arg type="u" direction="in"/><arg type="b" direction="out"/></method>
   <method name="Focused"><arg type="s" direction="out"/></method>
+  <method name="CurrentSource"><arg type="s" direction="out"/></method>
   <method name="Settled"><arg type="b" direction="out"/></method>
 </interface></node>`;
 
@@ -55,6 +56,12 @@ class Rig {
         if (Main.overview.visible)
             Main.overview.hide();
         return !Main.overview.visible;
+    }
+
+    CurrentSource() {
+        const manager = Keyboard.getInputSourceManager();
+        const current = manager.currentSource;
+        return `${current ? current.id : ''} ibusReady=${manager._ibusReady} sources=${Object.keys(manager.inputSources).length}`;
     }
 
     UseSource(index) {
