@@ -148,6 +148,7 @@ int16_t GnomeKeys::GetKeyState(uint8_t /*virtual_key*/) {
 
 void GnomeKeys::BeginText() {
   held_.clear();
+  left_out_ = false;
   route_ = Route::kNone;
   if (!(open_ || closing_) || !remote_->Started()) return;
   // The user may have switched the input source, which puts the engine of
@@ -193,7 +194,8 @@ void GnomeKeys::KeybdEvent(uint8_t virtual_key, uint8_t /*scan_code*/, uint32_t 
 void GnomeKeys::TypeCharacter(char32_t character) {
   if (route_ == Route::kInputMethod) {
     AppendUtf8(held_, character);
-  } else if (route_ == Route::kKeys) {
+  } else if (route_ == Route::kKeys && !left_out_) {
+    left_out_ = true;  // the first of the text is named
     Tell(LeftOutNotice(character, kNotInLayout));
   }
 }

@@ -77,8 +77,9 @@ class GnomeKeys final : public KeyService {
   bool closing_ = false;                      // closed, the text in progress may end
   guint close_limit_ = 0;
   Route route_ = Route::kNone;
-  x11::KeyTable table_;  // the active layout's, for kKeys
-  std::string held_;     // text of kInputMethod not yet handed to IBus
+  x11::KeyTable table_;    // the active layout's, for kKeys
+  std::string held_;       // text of kInputMethod not yet handed to IBus
+  bool left_out_ = false;  // a character of this text was left out
   unsigned long passed_before_ = 0;
   std::string notice_;
   std::function<void()> listener_;

@@ -14,6 +14,8 @@ namespace {
 constexpr char kComponent[] = "org.comwedge.Typing";
 constexpr char kEngine[] = "comwedge";
 constexpr char kEnginePath[] = "/org/freedesktop/IBus/Engine/comwedge/";
+// The client name of the daemon's own context (ibus-daemon's ibusimpl.c).
+constexpr char kFakeClient[] = "fake";
 // What the daemon takes to switch engines, with room to spare.
 constexpr auto kSwitchLimit = std::chrono::seconds(2);
 
@@ -123,16 +125,21 @@ void IbusTyping::Core::Run() {
 IBusEngine* IbusTyping::Core::MakeEngine(IBusFactory* factory, gchar* name, gpointer data) {
   auto& core = *static_cast<Core*>(data);
   const std::string path = kEnginePath + std::to_string(++core.engines_made);
-  IBusEngine* engine = ibus_engine_new_with_type(
-      IBUS_TYPE_ENGINE, name, path.c_str(), ibus_service_get_connection(IBUS_SERVICE(factory)));
+  // With focus ids the daemon names the client: when no window has the
+  // focus it focuses a "fake" context of its own, which is no window with
+  // an input method.
+  auto* engine = static_cast<IBusEngine*>(g_object_new(
+      IBUS_TYPE_ENGINE, "engine-name", name, "object-path", path.c_str(), "connection",
+      ibus_service_get_connection(IBUS_SERVICE(factory)), "has-focus-id", TRUE, nullptr));
   g_signal_connect(engine, "process-key-event", G_CALLBACK(&Core::OnKey), data);
-  g_signal_connect(engine, "focus-in", G_CALLBACK(+[](IBusEngine*, gpointer data) {
+  g_signal_connect(engine, "focus-in-id",
+                   G_CALLBACK(+[](IBusEngine*, gchar* /*path*/, gchar* client, gpointer data) {
                      auto& core = *static_cast<Core*>(data);
                      std::lock_guard lock(core.mutex);
-                     core.focused = true;
+                     core.focused = g_strcmp0(client, kFakeClient) != 0;
                    }),
                    data);
-  g_signal_connect(engine, "focus-out", G_CALLBACK(+[](IBusEngine*, gpointer data) {
+  g_signal_connect(engine, "focus-out-id", G_CALLBACK(+[](IBusEngine*, gchar*, gpointer data) {
                      auto& core = *static_cast<Core*>(data);
                      std::lock_guard lock(core.mutex);
                      core.focused = false;

@@ -232,6 +232,53 @@ TEST_F(GnomeShellTest, TypesThePostfixOfAScanCutShortByClosing) {
   ASSERT_TRUE(WaitForPort(true)) << "the port did not open again";
 }
 
+// A window without an input method (GTK told to use none) gets plain keys
+// from mutter, no IBus in their way: the active layout's characters arrive
+// exactly, Shift included; any other is left out and named, never typed as
+// another.
+TEST_F(GnomeShellTest, TypesTheActiveLayoutIntoAWindowWithoutInputMethodAndNamesTheRest) {
+  ASSERT_TRUE(PortHeld());
+  constexpr char kPlainTitle[] = "plain-entry";
+  const std::string log = FreshLog(COMWEDGE_WAYLAND_OUTPUT, "gnome-shell-plain-entry.log");
+  std::vector<std::string> environment = Shell().ClientEnvironment();
+  environment.push_back("GTK_IM_MODULE=gtk-im-context-simple");
+  demo::ChildProcess plain({GTK_ENTRY_LINES, kPlainTitle}, environment, log);
+  LineReader lines(log);
+  ASSERT_TRUE(Shell().WaitForWindow(kPlainTitle, 20s));
+  struct KeysCase {
+    std::vector<std::string> layouts;
+    std::string bytes;
+    std::string expected;
+    const char* notice;  // the status line's word, if any
+  };
+  const KeysCase cases[] = {
+      // The prefix's Cyrillic letters are not on us; its colon and space are.
+      {{"us"}, keyboard_test::kLatinUrl, ": " + keyboard_test::kLatinUrl, "Символ «С» не набран"},
+      {{"ru", "us"}, "4006381333931", std::string(kPrefix) + "4006381333931", nullptr},
+      {{"ru", "us"}, "abc-123", std::string(kPrefix) + "-123", "Символ «a» не набран"},
+  };
+  for (const KeysCase& c : cases) {
+    SCOPED_TRACE(c.layouts.front() + " " + c.bytes);
+    Shell().UseSources(c.layouts, 0);
+    Shell().Focus(kPlainTitle);
+    std::this_thread::sleep_for(300ms);
+    const std::optional<std::string> line = Scan(lines, c.bytes);
+    ASSERT_TRUE(line) << "nothing arrived";
+    EXPECT_EQ(*line, c.expected);
+    if (c.notice == nullptr) continue;
+    const std::optional<AccessibleWindow> window = accessible_->Window(kProgram, kCaption);
+    ASSERT_TRUE(window);
+    bool named = false;
+    std::string labels;
+    for (const AccessibleNode& node : window->nodes) {
+      if (node.role == "label" && node.name.starts_with(c.notice)) named = true;
+      if (node.role == "label") labels += "[" + node.name + "]";
+    }
+    EXPECT_TRUE(named) << "the status line does not name what was left out: " << labels;
+  }
+  Shell().Close(kPlainTitle);
+}
+
 // The program's window closed while a long stream comes in: what the
 // program took from the port before arrives whole and in order, and no key
 // stays down (the user's next letter is a small one).
