@@ -1,6 +1,5 @@
 #include "tests/wayland/gnome_shell_compositor.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,23 +24,16 @@ constexpr char kRigPath[] = "/org/comwedge/Rig";
 constexpr char kRigInterface[] = "org.comwedge.Rig";
 const fs::path kRigSources = GNOME_SHELL_RIG;
 
+// The session's folder, with the tests' extension among the user's.
 std::string MakeFolder() {
-  std::string pattern = (fs::temp_directory_path() / "comwedge-gnome-shell-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-std::string MakeRuntime(const std::string& folder) {
-  const std::string runtime = folder + "/run";
-  fs::create_directory(runtime);
-  chmod(runtime.c_str(), 0700);
+  const std::string folder = MakeSessionFolder("gnome-shell");
   // The shell finds the tests' extension among the user's.
   const fs::path extension = fs::path(folder) / "data/gnome-shell/extensions" / kExtension;
   fs::create_directories(extension);
   for (const char* file : {"metadata.json", "extension.js"}) {
     fs::copy_file(kRigSources / file, extension / file);
   }
-  return runtime;
+  return folder;
 }
 
 // A home and runtime folder of the session's own, so that dconf, IBus and
@@ -94,17 +86,6 @@ std::string SessionCommand(const std::string& folder, const std::vector<std::str
          " --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display=" + kSocket;
 }
 
-GObjectPtr<GDBusConnection> Connect(const std::string& address) {
-  GErrorCheck error("cannot reach the session bus");
-  GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, error.Out()));
-  error.ThrowIfFailed();
-  return bus;
-}
-
 }  // namespace
 
 bool GnomeShellCompositor::Installed() {
@@ -114,10 +95,10 @@ bool GnomeShellCompositor::Installed() {
 
 GnomeShellCompositor::GnomeShellCompositor(const std::vector<std::string>& layouts)
     : folder_(MakeFolder()),
-      runtime_(MakeRuntime(folder_)),
+      runtime_(folder_ + "/run"),
       session_(folder_, SessionCommand(folder_, layouts), SessionEnvironment(folder_, runtime_),
                runtime_ + "/" + kSocket, folder_ + "/gnome-shell.log", 30s),
-      bus_(Connect(session_.BusAddress())) {
+      bus_(ConnectToBus(session_.BusAddress())) {
   // The extension answers once the shell has started.
   if (!WaitUntil([this] { return CallRig("Windows", nullptr) != nullptr; }, 30s)) {
     throw std::runtime_error("the shell's test extension did not come: " + Log());
@@ -193,7 +174,17 @@ bool GnomeShellCompositor::WaitForWindow(const std::string& title,
 }
 
 void GnomeShellCompositor::Focus(const std::string& title) const {
-  CallRig("Focus", g_variant_new("(s)", title.c_str()));
+  // Until the shell says the window has it: a window that has just come
+  // up may take the focus once more.
+  WaitUntil(
+      [&] {
+        CallRig("Focus", g_variant_new("(s)", title.c_str()));
+        const GVariantPtr focused = CallRig("Focused", nullptr);
+        const gchar* name = "";
+        if (focused) g_variant_get(focused.get(), "(&s)", &name);
+        return std::string(name).starts_with(title);
+      },
+      5s);
 }
 
 bool GnomeShellCompositor::Close(const std::string& title) const {

@@ -132,7 +132,10 @@ TEST_F(GnomeShellTest, OpensThePortWithNoQuestion) {
   ASSERT_TRUE(Shell().WaitForWindow(kCaption, 20s)) << Shell().Log();
   ASSERT_TRUE(Shell().WaitForWindow(kEntryTitle, 20s));
   ASSERT_TRUE(Shell().WaitForWindow(kGtk4Title, 20s));
-  if (desktop_->HasChromium()) ASSERT_TRUE(Shell().WaitForWindow(kChromiumTitle, 30s));
+  if (desktop_->HasChromium()) {
+    ASSERT_TRUE(Shell().WaitForWindow(kChromiumTitle, 30s));
+    std::this_thread::sleep_for(3s);  // its page loads and takes the focus meanwhile
+  }
   ASSERT_TRUE(WaitUntil([] { return ButtonEnabled(kOpen); }, 20s));
   ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Префикс: ", kPrefix));
 
