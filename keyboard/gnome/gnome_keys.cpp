@@ -114,6 +114,9 @@ void GnomeKeys::PortOpened() {
     return;
   }
   Tell({});
+  // IBus may have come after the program (a program started with the
+  // session): keys would then go through it, Shift unreliable.
+  if (!ibus_) ibus_ = IbusTyping::Connect();
   if (ibus_) ibus_->Engage();
   Key(IbusTyping::kCarrierKey, true);
   Key(IbusTyping::kCarrierKey, false);

@@ -184,6 +184,19 @@ TEST_F(GnomeShellTest, CapsLockChangesNoLetter) {
   EXPECT_EQ(*line, kPrefix + keyboard_test::kLatinUrl);
 }
 
+// The `€` prefix with a scan that ends in `€` (Windows-1252's 0x80), on a
+// Russian desk: both arrive.
+TEST_F(GnomeShellTest, TypesTheEuroPrefix) {
+  ASSERT_TRUE(PortHeld());
+  Shell().UseSources({"ru", "us"}, 0);
+  Shell().Focus(kEntryTitle);
+  ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Префикс: ", "€ "));
+  const std::optional<std::string> line = Scan(desktop_->EntryLines(), "12.50\x80");
+  ASSERT_TRUE(accessible_->SetTextAfterLabel(kProgram, kCaption, "Префикс: ", kPrefix));
+  ASSERT_TRUE(line) << "nothing arrived";
+  EXPECT_EQ(*line, "€ 12.50€");
+}
+
 // "Закрыть" and "Открыть" three times: no question at any of them, and
 // typing goes on after each.
 TEST_F(GnomeShellTest, AsksNothingAcrossThreeOpenings) {
