@@ -139,6 +139,22 @@ IBusEngine* IbusTyping::Core::MakeEngine(IBusFactory* factory, gchar* name, gpoi
                      core.focused = g_strcmp0(client, kFakeClient) != 0;
                    }),
                    data);
+  // Before the daemon has read that the engine takes focus ids, it calls
+  // the plain focus-in: taken as a window with an input method, whose
+  // commit, should there be none, is missed and named (KeyWithText), where
+  // keys through IBus would lose Shift without a word.
+  g_signal_connect(engine, "focus-in", G_CALLBACK(+[](IBusEngine*, gpointer data) {
+                     auto& core = *static_cast<Core*>(data);
+                     std::lock_guard lock(core.mutex);
+                     core.focused = true;
+                   }),
+                   data);
+  g_signal_connect(engine, "focus-out", G_CALLBACK(+[](IBusEngine*, gpointer data) {
+                     auto& core = *static_cast<Core*>(data);
+                     std::lock_guard lock(core.mutex);
+                     core.focused = false;
+                   }),
+                   data);
   g_signal_connect(engine, "focus-out-id", G_CALLBACK(+[](IBusEngine*, gchar*, gpointer data) {
                      auto& core = *static_cast<Core*>(data);
                      std::lock_guard lock(core.mutex);
