@@ -17,6 +17,9 @@ packages=(
   xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-kde
   # the mutter tests read windows through the accessibility bus
   at-spi2-core libatspi2.0-dev
+  # GNOME Shell's route: its IBus engine at build time; the GNOME Shell rig
+  # with its input method, settings store and a GTK 4 entry
+  libibus-1.0-dev ibus gnome-shell dconf-gsettings-backend dconf-service gir1.2-gtk-4.0
 )
 # 32-bit Wine, for the 32-bit Windows program's tests, only where the kernel
 # starts 32-bit programs: elsewhere its loader would be installed but could

@@ -4,6 +4,7 @@
 
 #include "keyboard/desktop/fallback_keys.h"
 #include "keyboard/desktop/noticed_keys.h"
+#include "keyboard/gnome/gnome_keys.h"
 #include "keyboard/kwin/fake_input_keys.h"
 #include "keyboard/portal/portal_keys.h"
 #include "keyboard/wayland/virtual_keyboard_keys.h"
@@ -31,6 +32,8 @@ std::unique_ptr<KeyService> CreateDesktopKeyService() {
   if (auto keys = wayland::VirtualKeyboardKeys::Connect()) return keys;
   // KDE Plasma: KWin's own fake input, where it grants it.
   if (auto keys = kwin::FakeInputKeys::Connect()) return keys;
+  // GNOME Shell: mutter's own keys and an input method, with no question.
+  if (auto keys = gnome::GnomeKeys::Connect()) return keys;
   // GNOME and KDE Plasma: their remote-desktop portal.
   if (auto keys = portal::PortalKeys::Connect()) {
     if (!kwin::KwinSession()) return keys;

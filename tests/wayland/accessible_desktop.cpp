@@ -145,4 +145,18 @@ bool AccessibleDesktop::SetTextAfterLabel(const std::string& application, const 
   return set;
 }
 
+bool AccessibleDesktop::PressButton(const std::string& application, const std::string& title,
+                                    const std::string& caption) const {
+  AccessiblePtr window = FindWindow(application, title);
+  if (!window) return false;
+  bool pressed = false;
+  Walk(window.get(), kDepth, [&](AtspiAccessible* accessible, const AccessibleNode& node) {
+    if (node.role != "push button" || node.name != caption) return false;
+    GObjectPtr<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
+    pressed = action && atspi_action_do_action(action.get(), 0, nullptr);
+    return true;
+  });
+  return pressed;
+}
+
 }  // namespace wayland_test

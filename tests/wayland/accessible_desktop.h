@@ -55,6 +55,10 @@ class AccessibleDesktop {
   // window, as an assistive tool may. False when there is none.
   bool SetTextAfterLabel(const std::string& application, const std::string& title,
                          const std::string& label, const std::string& text) const;
+  // Presses the button `caption` in that window as an assistive tool does,
+  // leaving the keyboard focus where it is. False when there is none.
+  bool PressButton(const std::string& application, const std::string& title,
+                   const std::string& caption) const;
 };
 
 }  // namespace wayland_test

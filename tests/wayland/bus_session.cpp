@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,26 @@ std::vector<std::string> Marked(std::vector<std::string> environment) {
 }
 
 }  // namespace
+
+std::string MakeSessionFolder(const std::string& name) {
+  std::string pattern = (fs::temp_directory_path() / ("comwedge-" + name + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const std::string runtime = pattern + "/run";
+  fs::create_directory(runtime);
+  chmod(runtime.c_str(), 0700);
+  return pattern;
+}
+
+GObjectPtr<GDBusConnection> ConnectToBus(const std::string& address) {
+  GErrorCheck error("cannot reach the session bus");
+  GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, error.Out()));
+  error.ThrowIfFailed();
+  return bus;
+}
 
 BusSession::BusSession(const std::string& folder, const std::string& command,
                        std::vector<std::string> environment, const std::string& socket,

@@ -7,13 +7,26 @@
 // removed, by the next test that starts one.
 #pragma once
 
+#include <gio/gio.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "tests/wayland/glib_ptr.h"
+
 #include "tools/demo/child_process.h"
 
 namespace wayland_test {
+
+// A fresh folder for a session, "comwedge-`name`-XXXXXX" in the temporary
+// folder, with its runtime folder "run" (mode 0700) inside; returns the
+// folder.
+std::string MakeSessionFolder(const std::string& name);
+
+// A connection of the test's own to the session bus at `address`; throws
+// when there is none.
+GObjectPtr<GDBusConnection> ConnectToBus(const std::string& address);
 
 class BusSession {
  public:

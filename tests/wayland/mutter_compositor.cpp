@@ -1,6 +1,5 @@
 #include "tests/wayland/mutter_compositor.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,19 +15,6 @@ using namespace std::chrono_literals;
 
 constexpr char kSocket[] = "wayland-mutter";
 constexpr char kMutter[] = "/usr/bin/mutter";
-
-std::string MakeFolder() {
-  std::string pattern = (fs::temp_directory_path() / "comwedge-mutter-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-std::string MakeRuntime(const std::string& folder) {
-  const std::string runtime = folder + "/run";
-  fs::create_directory(runtime);
-  chmod(runtime.c_str(), 0700);
-  return runtime;
-}
 
 // The session's own environment: a home and runtime folder of its own, so
 // that dconf and the portals keep nothing of the machine's user.
@@ -56,8 +42,8 @@ bool MutterCompositor::Installed() {
 }
 
 MutterCompositor::MutterCompositor()
-    : folder_(MakeFolder()),
-      runtime_(MakeRuntime(folder_)),
+    : folder_(MakeSessionFolder("mutter")),
+      runtime_(folder_ + "/run"),
       session_(folder_,
                "exec " + std::string(kMutter) +
                    " --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display=" +

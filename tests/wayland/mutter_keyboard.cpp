@@ -1,5 +1,7 @@
 #include "tests/wayland/mutter_keyboard.h"
 
+#include "tests/wayland/bus_session.h"
+
 #include <chrono>
 #include <thread>
 
@@ -23,17 +25,6 @@ void Pause() {
   std::this_thread::sleep_for(150ms);
 }
 
-GObjectPtr<GDBusConnection> Connect(const std::string& address) {
-  GErrorCheck error("cannot reach the session bus");
-  GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, error.Out()));
-  error.ThrowIfFailed();
-  return bus;
-}
-
 std::string CreateSession(GDBusConnection& bus) {
   GErrorCheck error("mutter's remote desktop refused a session");
   GVariantPtr reply(g_dbus_connection_call_sync(
@@ -48,7 +39,7 @@ std::string CreateSession(GDBusConnection& bus) {
 }  // namespace
 
 MutterKeyboard::MutterKeyboard(const std::string& bus_address)
-    : bus_(Connect(bus_address)), session_(CreateSession(*bus_)) {
+    : bus_(ConnectToBus(bus_address)), session_(CreateSession(*bus_)) {
   Call("Start", nullptr);
   // The first key after the start is lost: a modifier takes that place.
   Tap(kShift);

@@ -24,3 +24,14 @@ add_library(gnome_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/mutter_composito
   ${CMAKE_CURRENT_LIST_DIR}/mutter_keyboard.cpp ${CMAKE_CURRENT_LIST_DIR}/accessible_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consent_dialog.cpp)
 target_link_libraries(gnome_test_support PUBLIC wayland_test_support PkgConfig::GNOME_TEST_DEPS)
+
+# GNOME Shell with its input sources and IBus: the shell, its tests'
+# extension and private system bus, and a GTK 4 entry.
+pkg_check_modules(GTK4_LINES REQUIRED IMPORTED_TARGET gtk4)
+add_executable(gtk4_entry_lines ${CMAKE_CURRENT_LIST_DIR}/gtk4_entry_lines.cpp)
+target_link_libraries(gtk4_entry_lines PRIVATE PkgConfig::GTK4_LINES)
+add_library(gnome_shell_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/gnome_shell_compositor.cpp)
+target_link_libraries(gnome_shell_test_support PUBLIC gnome_test_support)
+target_compile_definitions(gnome_shell_test_support PRIVATE
+  SYSTEM_BUS_CONFIG="${CMAKE_CURRENT_LIST_DIR}/system_bus.conf"
+  GNOME_SHELL_RIG="${CMAKE_CURRENT_LIST_DIR}/gnome_shell_rig")
