@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "keyboard/control_keys.h"
+#include "keyboard/evdev_keys.h"
 #include "keyboard/gnome/active_layout.h"
 #include "keyboard/key_mapping.h"
 #include "keyboard/left_out.h"
@@ -20,9 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// evdev codes of the control keys, the same on every layout.
-constexpr uint32_t kReturn = 28, kTab = 15, kBackSpace = 14, kEscape = 1, kLeftShift = 42,
-                   kCapsLock = 58;
 constexpr uint32_t kEvdevOffset = 8;  // XKB keycode = evdev code + 8
 
 // mutter loses the first key after a session starts; the carrier key,
@@ -41,22 +39,8 @@ constexpr char kFocusLeft[] = "поле ввода сменилось";
 constexpr char kNoSession[] = "Ввод невозможен: GNOME не дал удалённого управления";
 
 std::optional<uint32_t> ControlCode(uint8_t virtual_key) {
-  switch (virtual_key) {
-    case kVkReturn:
-      return kReturn;
-    case kVkTab:
-      return kTab;
-    case kVkBack:
-      return kBackSpace;
-    case kVkEscape:
-      return kEscape;
-    case kVkShift:
-      return kLeftShift;
-    case kVkCapital:
-      return kCapsLock;
-    default:
-      return std::nullopt;
-  }
+  if (virtual_key == kVkCapital) return kCapsLockCode;
+  return ControlKeyCode(virtual_key);
 }
 
 bool ShellRuns(GDBusConnection& bus) {

@@ -14,11 +14,9 @@
 #include <optional>
 #include <string>
 
-namespace keyboard::wayland {
+#include "keyboard/evdev_keys.h"
 
-// Linux input event codes (evdev), as the protocol sends them.
-inline constexpr uint32_t kEscapeCode = 1, kBackspaceCode = 14, kTabCode = 15, kReturnCode = 28,
-                          kShiftCode = 42;
+namespace keyboard::wayland {
 
 // The keys that carry characters, each with a plain and a shifted level.
 inline constexpr std::array<uint32_t, 48> kCharacterCodes = {

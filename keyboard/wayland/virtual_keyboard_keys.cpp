@@ -30,20 +30,7 @@ constexpr char kWasLost[] = "Связь с рабочим столом прер�
 constexpr char kKeymapUnsent[] = "Часть текста не набрана: не удалось передать раскладку";
 
 std::optional<uint32_t> CodeOf(uint8_t virtual_key) {
-  switch (virtual_key) {
-    case kVkEscape:
-      return kEscapeCode;
-    case kVkBack:
-      return kBackspaceCode;
-    case kVkTab:
-      return kTabCode;
-    case kVkReturn:
-      return kReturnCode;
-    case kVkShift:
-      return kShiftCode;
-    default:
-      break;
-  }
+  if (const std::optional<uint32_t> code = ControlKeyCode(virtual_key)) return code;
   const size_t index = static_cast<size_t>(virtual_key - kFirstCharacterKey);
   if (virtual_key >= kFirstCharacterKey && index < kCharacterCodes.size()) {
     return kCharacterCodes[index];
