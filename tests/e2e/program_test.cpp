@@ -248,7 +248,9 @@ TEST_P(FloodTest, StopsTypingAnUpperCaseFloodWhenAsked) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_FALSE(demo::PortIsHeld(session.Com1Device())) << "the port is still open";
-  if (GetParam().close_window) EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+  if (GetParam().close_window) {
+    EXPECT_EQ(session.Program().WaitForExit(20s), 0);
+  }
 
   // What was handed to the server before the close still arrives; then
   // nothing more, although the line keeps sending.

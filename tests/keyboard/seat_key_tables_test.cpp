@@ -69,7 +69,9 @@ TEST(SeatKeyTablesTest, EachLayoutTypesItsCharactersOnTheTypingBlock) {
     }
     ASSERT_FALSE(mapping.NoKey());
     EXPECT_EQ(mapping.shift_state, c.shift_state);
-    if (c.keycode != 0) EXPECT_EQ(tables[c.layout].Keycode(mapping.virtual_key), c.keycode + 8);
+    if (c.keycode != 0) {
+      EXPECT_EQ(tables[c.layout].Keycode(mapping.virtual_key), c.keycode + 8);
+    }
   }
 }
 
