@@ -8,17 +8,11 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <optional>
-#include <vector>
-
-#include "keyboard/x11/key_table.h"
 
 namespace keyboard::gnome {
 
 // The active layout's index; nothing where GNOME's input-source settings
 // cannot be read (not GNOME, or no schema).
 std::optional<xkb_layout_index_t> ActiveLayout();
-
-// What every key of `layout` types plain, with Shift, AltGr and both.
-std::vector<x11::KeyLevel> LayoutLevels(xkb_keymap* keymap, xkb_layout_index_t layout);
 
 }  // namespace keyboard::gnome

@@ -14,6 +14,7 @@
 #include "keyboard/left_out.h"
 #include "keyboard/portal/lock_leds.h"
 #include "keyboard/utf8.h"
+#include "keyboard/wayland/seat_key_tables.h"
 #include "lcl/glib/glib_ptr.h"
 
 namespace keyboard::gnome {
@@ -137,8 +138,7 @@ void GnomeKeys::BeginText() {
   route_ = Route::kKeys;
   xkb_keymap* keymap = seat_ ? seat_->Current() : nullptr;
   const std::optional<xkb_layout_index_t> layout = ActiveLayout();
-  table_ =
-      keymap != nullptr ? x11::KeyTable(LayoutLevels(keymap, layout.value_or(0))) : x11::KeyTable();
+  table_ = keymap != nullptr ? wayland::SeatKeyTable(keymap, layout.value_or(0)) : x11::KeyTable();
 }
 
 int16_t GnomeKeys::VkKeyScanEx(char32_t character) {

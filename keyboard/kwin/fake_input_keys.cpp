@@ -2,9 +2,9 @@
 
 #include "keyboard/key_mapping.h"
 #include "keyboard/kwin/kde_layout_switch.h"
-#include "keyboard/kwin/seat_key_tables.h"
 #include "keyboard/left_out.h"
 #include "keyboard/portal/kde_layouts.h"
+#include "keyboard/wayland/seat_key_tables.h"
 
 namespace keyboard::kwin {
 namespace {
@@ -91,7 +91,7 @@ void FakeInputKeys::BeginText() {
   }
   // The keymap changes with the layout list; the tables are cheap to make
   // against a text's keys.
-  tables_ = SeatKeyTables(seat_->Current());
+  tables_ = wayland::SeatKeyTables(seat_->Current());
   // With one layout KDE offers no layout service: that one is active.
   const std::optional<uint32_t> active =
       bus_ && tables_.size() > 1 ? portal::KdeActiveLayout(*bus_) : std::nullopt;

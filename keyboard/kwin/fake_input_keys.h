@@ -6,7 +6,7 @@
 // The keys go through KWin's keyboard state, so they type what the seat's
 // active layout and Caps Lock make of them:
 //  - VkKeyScanEx looks up the character on every layout of the seat's
-//    keymap (seat_key_tables.h), plain, with Shift, with the level-three key
+//    keymap (wayland/seat_key_tables.h), plain, with Shift, with the level-three key
 //    or both: first on the layout the keys go under now, then on the user's,
 //    then on any other, so that a run of characters stays on one layout as
 //    long as it can (a Latin URL on a Russian desk switches once there and

@@ -11,7 +11,7 @@
 
 #include "keyboard/key_mapping.h"
 #include "keyboard/keyboard.h"
-#include "keyboard/kwin/seat_key_tables.h"
+#include "keyboard/wayland/seat_key_tables.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST(SeatKeyTablesTest, EachLayoutTypesItsCharactersOnTheTypingBlock) {
                  std::to_string(static_cast<uint32_t>(c.character)));
     const Keymap keymap = MakeKeymap(c.layouts);
     ASSERT_TRUE(keymap);
-    const std::vector<keyboard::x11::KeyTable> tables = keyboard::kwin::SeatKeyTables(keymap.get());
+    const std::vector<keyboard::x11::KeyTable> tables =
+        keyboard::wayland::SeatKeyTables(keymap.get());
     ASSERT_GT(tables.size(), c.layout);
     const keyboard::KeyMapping mapping =
         keyboard::DecodeKeyMapping(static_cast<uint16_t>(tables[c.layout].Map(c.character)));
@@ -80,7 +81,7 @@ TEST(SeatKeyTablesTest, AltGrIsHeldWithTheLayoutsLevelThreeKey) {
   for (const char* layouts : {"de", "fr", "ru,us"}) {
     SCOPED_TRACE(layouts);
     const Keymap keymap = MakeKeymap(layouts);
-    const auto tables = keyboard::kwin::SeatKeyTables(keymap.get());
+    const auto tables = keyboard::wayland::SeatKeyTables(keymap.get());
     for (xkb_layout_index_t layout = 0; layout < tables.size(); ++layout) {
       const std::optional<unsigned> keycode = tables[layout].Keycode(keyboard::kVkRMenu);
       ASSERT_TRUE(keycode);
@@ -92,7 +93,7 @@ TEST(SeatKeyTablesTest, AltGrIsHeldWithTheLayoutsLevelThreeKey) {
 }
 
 TEST(SeatKeyTablesTest, NoKeymapHasNoTables) {
-  EXPECT_TRUE(keyboard::kwin::SeatKeyTables(nullptr).empty());
+  EXPECT_TRUE(keyboard::wayland::SeatKeyTables(nullptr).empty());
 }
 
 }  // namespace

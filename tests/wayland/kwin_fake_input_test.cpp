@@ -110,9 +110,6 @@ std::string Without(const std::string& text, bool (*left_out)(char32_t)) {
   return kept;
 }
 
-bool Nothing(char32_t) {
-  return false;
-}
 bool Euro(char32_t character) {
   return character == U'€';
 }
@@ -183,7 +180,9 @@ TEST_F(KwinFakeInputTest, TypesEveryPayloadOnTheLayoutThatHasItAndGivesTheUsersL
         const std::optional<std::string> line = Scan(client, payload);
         ASSERT_TRUE(line) << "nothing arrived";
         EXPECT_EQ(*line, Without(payload.expected, c.left_out));
-        if (many) EXPECT_EQ(desk_->Kwin().ActiveLayout(), 0u) << "the user's layout is not back";
+        if (many) {
+          EXPECT_EQ(desk_->Kwin().ActiveLayout(), 0u) << "the user's layout is not back";
+        }
       }
     }
     if (c.caps_lock) {
@@ -292,7 +291,9 @@ TEST_F(KwinFakeInputProgramTest, OpensThePortWithAPrefixAPostfixAndAPause) {
       << "the port scan did not open COM1, or did not end";
   ASSERT_TRUE(Kwin().WaitForWindow(kCaption, 20s));
   ASSERT_TRUE(Kwin().WaitForWindow(kEntryTitle, 20s));
-  if (desktop_->HasChromium()) ASSERT_TRUE(Kwin().WaitForWindow(kChromiumTitle, 30s));
+  if (desktop_->HasChromium()) {
+    ASSERT_TRUE(Kwin().WaitForWindow(kChromiumTitle, 30s));
+  }
   Kwin().Focus(kCaption);
   std::this_thread::sleep_for(300ms);
   DesktopKeyboard& user = desktop_->User();

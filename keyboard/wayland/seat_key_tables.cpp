@@ -1,8 +1,8 @@
-#include "keyboard/kwin/seat_key_tables.h"
+#include "keyboard/wayland/seat_key_tables.h"
 
 #include <memory>
 
-namespace keyboard::kwin {
+namespace keyboard::wayland {
 namespace {
 
 struct StateFree {
@@ -67,13 +67,17 @@ std::vector<x11::KeyLevel> LayoutLevels(xkb_keymap* keymap, xkb_layout_index_t l
 
 }  // namespace
 
+x11::KeyTable SeatKeyTable(xkb_keymap* keymap, xkb_layout_index_t layout) {
+  return x11::KeyTable(LayoutLevels(keymap, layout));
+}
+
 std::vector<x11::KeyTable> SeatKeyTables(xkb_keymap* keymap) {
   std::vector<x11::KeyTable> tables;
   if (keymap == nullptr) return tables;
   for (xkb_layout_index_t layout = 0; layout < xkb_keymap_num_layouts(keymap); ++layout) {
-    tables.emplace_back(LayoutLevels(keymap, layout));
+    tables.push_back(SeatKeyTable(keymap, layout));
   }
   return tables;
 }
 
-}  // namespace keyboard::kwin
+}  // namespace keyboard::wayland
