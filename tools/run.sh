@@ -11,15 +11,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build/linux -G Ninja
+# A build of its own, without the tests: nothing a test needs can stop it.
+source tools/builds.sh
+build=build/run
+configure_linux_program "$build"
 jobs=$(nproc)
 
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
-  cmake --build build/linux -j "$jobs" --target comwedge
-  exec build/linux/app/comwedge
+  cmake --build "$build" -j "$jobs" --target comwedge
+  exec "$build/app/comwedge"
 fi
 
 echo "No X display here (DISPLAY='${DISPLAY:-}'): running the demonstration on a virtual display."
-cmake --build build/linux -j "$jobs" --target comwedge_demo_run
+cmake --build "$build" -j "$jobs" --target comwedge_demo_run
 # The demonstration bounds each of its waits; this only guards against a hang.
-exec timeout --kill-after=10 180 build/linux/tools/demo/comwedge_demo_run
+exec timeout --kill-after=10 180 "$build/tools/demo/comwedge_demo_run"
