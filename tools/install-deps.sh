@@ -4,11 +4,25 @@
 # Debian 12 (bookworm) and 13 (trixie) are known; where a package's name
 # differs, the release picks it.
 #
-#   tools/install-deps.sh          install what is missing
-#   tools/install-deps.sh --list   print the package names, one a line, and
-#                                  install nothing (tests/deps checks the
-#                                  build's needs against this list)
+#   tools/install-deps.sh            install what is missing
+#   tools/install-deps.sh --program  only what the program and its
+#                                    demonstration need (tools/run.sh), so
+#                                    that no package of a test rig can stop it
+#   tools/install-deps.sh --list     print the package names, one a line, and
+#                                    install nothing (tests/deps checks the
+#                                    build's needs against the lists)
 set -euo pipefail
+list=false program_only=false
+for option in "$@"; do
+  case $option in
+  --list) list=true ;;
+  --program) program_only=true ;;
+  *)
+    echo "usage: tools/install-deps.sh [--program] [--list]" >&2
+    exit 2
+    ;;
+  esac
+done
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 # The program itself: what `cmake -DBUILD_TESTING=OFF` and its build need
@@ -18,8 +32,12 @@ program_packages=(
   libgtk-3-dev libx11-dev libxtst-dev libxkbcommon-dev
   libwayland-dev plasma-wayland-protocols libglib2.0-dev libibus-1.0-dev
 )
+# tools/run.sh: the program, and the demonstration it shows where there is no
+# display (a virtual X server with its keymap compiler; xdpyinfo asks whether
+# a display answers)
+run_packages=("${program_packages[@]}" xvfb x11-xkb-utils x11-utils)
 packages=(
-  "${program_packages[@]}"
+  "${run_packages[@]}"
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-i686
   gcc-multilib
   libxkbfile-dev libgtest-dev python3
@@ -57,17 +75,22 @@ optional_packages=(chromium)
 # not start, and Debian's wine command would take it over the 64-bit one,
 # leaving no Wine that works.
 runs_32bit=false
-if bash "$(dirname "$0")/runs-32bit.sh"; then
+if ! $program_only && bash "$(dirname "$0")/runs-32bit.sh"; then
   runs_32bit=true
   packages+=(wine32:i386)
 fi
 
-if [[ ${1:-} == --list ]]; then
+if $program_only; then
+  packages=("${run_packages[@]}") optional_packages=()
+fi
+if $list; then
   printf '%s\n' "${packages[@]}" "${optional_packages[@]}"
   exit 0
 fi
 
-if $runs_32bit; then
+if $program_only; then
+  :
+elif $runs_32bit; then
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 else
   echo "this kernel does not start 32-bit programs: no 32-bit Wine (the 32-bit Wine cases will be skipped)"

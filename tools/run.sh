@@ -10,7 +10,7 @@
 # of the program's window. Everything it started is ended again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh --program
 # A build of its own, without the tests: nothing a test needs can stop it.
 source tools/builds.sh
 build=build/run

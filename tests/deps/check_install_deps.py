@@ -18,7 +18,11 @@ The needs:
     tests/, .ci/), the programs the test, bench and demo sources start, and
     the commands of the CMake files' tests and custom commands.
 
-usage: check_install_deps.py SOURCE_DIR PACKAGE_LIST CMAKE_CACHE...
+With --program, only what tools/run.sh builds and runs (the program and
+its demonstration, not the tests) is checked, against the list of
+install-deps --program --list.
+
+usage: check_install_deps.py [--program] SOURCE_DIR PACKAGE_LIST CMAKE_CACHE...
 PACKAGE_LIST is a file of package names, one a line (install-deps --list).
 """
 import os
@@ -42,12 +46,46 @@ MODULE_PACKAGES = {
 SKIPPED_DIRS = {"build", "dist", ".git"}
 
 
-def cmake_files(source):
-    for path in sorted(source.rglob("*")):
-        if SKIPPED_DIRS & set(path.relative_to(source).parts):
-            continue
-        if path.name == "CMakeLists.txt" or path.suffix == ".cmake":
-            yield path
+class Scope:
+    """Which files say what is needed: everything the test command builds and
+    runs, or only what tools/run.sh does (the program without its tests, and
+    the demonstration, which shares the tests' X server helpers)."""
+
+    def __init__(self, source, program_only):
+        self.source = source
+        self.program_only = program_only
+
+    def wanted(self, path):
+        parts = path.relative_to(self.source).parts
+        if SKIPPED_DIRS & set(parts):
+            return False
+        if not self.program_only:
+            return True
+        if parts[0] in ("bench", "fuzz"):
+            return False
+        return parts[0] != "tests" or parts[:2] == ("tests", "support")
+
+    def cmake_files(self):
+        for path in sorted(self.source.rglob("*")):
+            if (path.name == "CMakeLists.txt" or path.suffix == ".cmake") and self.wanted(path):
+                yield path
+
+    def scripts(self):
+        if self.program_only:
+            return [self.source / "tools" / name
+                    for name in ("run.sh", "builds.sh", "install-deps.sh", "runs-32bit.sh")]
+        # The benchmark command installs what only it needs (gnuplot) itself.
+        scripts = [self.source / ".ci/run"]
+        scripts += [s for s in sorted((self.source / "tools").glob("*.sh")) if s.name != "bench.sh"]
+        return scripts + sorted((self.source / "tests").rglob("*.sh"))
+
+    def sources(self):
+        folders = ("tools/demo", "tests/support") if self.program_only else \
+            ("tests", "bench", "tools/demo")
+        for folder in folders:
+            for path in sorted((self.source / folder).rglob("*")):
+                if path.suffix in (".cpp", ".h", ".c"):
+                    yield path
 
 
 def calls(text, name):
@@ -81,9 +119,10 @@ class Needs:
         self.untraced.append(why)
 
 
-def cmake_needs(source, caches, needs):
+def cmake_needs(scope, caches, needs):
+    source = scope.source
     x11_components = set()
-    for path in cmake_files(source):
+    for path in scope.cmake_files():
         text = path.read_text(errors="replace")
         where = str(path.relative_to(source))
         x11_components |= set(re.findall(r"\bX11::(\w+)", text))
@@ -257,12 +296,9 @@ def shell_commands(text):
             yield word
 
 
-def script_needs(source, needs):
-    # The benchmark command installs what only it needs (gnuplot) itself.
-    scripts = [source / ".ci/run"] + [s for s in sorted((source / "tools").glob("*.sh"))
-                                      if s.name != "bench.sh"]
-    scripts += sorted((source / "tests").rglob("*.sh"))
-    scripts = [s for s in scripts if s.is_file()]
+def script_needs(scope, needs):
+    source = scope.source
+    scripts = [s for s in scope.scripts() if s.is_file()]
     # Functions of one script are often called from another that sources it.
     functions = set()
     for script in scripts:
@@ -283,15 +319,12 @@ def script_needs(source, needs):
                 needs.fail(f"program {word} ({where}): not on this machine")
 
 
-def source_needs(source, needs):
+def source_needs(scope, needs):
     """Programs the C++ tests, benches and the demo start: absolute paths of
     system programs, the name execvp or posix_spawnp is given, and the first
     word of an argument list when it names a program here."""
-    files = []
-    for folder in ("tests", "bench", "tools/demo"):
-        files += [p for p in sorted((source / folder).rglob("*"))
-                  if p.suffix in (".cpp", ".h", ".c")]
-    for path in files:
+    source = scope.source
+    for path in scope.sources():
         text = path.read_text(errors="replace")
         where = str(path.relative_to(source))
         for program in re.findall(r'"(/usr/s?bin/[\w.+-]+|/s?bin/[\w.+-]+)"', text):
@@ -373,22 +406,27 @@ def closure(roots, depends, provides):
 
 
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    program_only = bool(args) and args[0] == "--program"
+    if program_only:
+        args = args[1:]
+    if len(args) < 3:
         print(__doc__)
         return 2
-    source = Path(sys.argv[1]).resolve()
-    listed = [line.split(":")[0].strip() for line in Path(sys.argv[2]).read_text().splitlines()
+    scope = Scope(Path(args[0]).resolve(), program_only)
+    listed = [line.split(":")[0].strip() for line in Path(args[1]).read_text().splitlines()
               if line.strip()]
-    caches = [read_cache(c) for c in sys.argv[3:] if Path(c).is_file()]
+    caches = [read_cache(c) for c in args[2:] if Path(c).is_file()]
     needs = Needs()
-    cmake_needs(source, caches, needs)
-    script_needs(source, needs)
-    source_needs(source, needs)
+    cmake_needs(scope, caches, needs)
+    script_needs(scope, needs)
+    source_needs(scope, needs)
 
     depends, provides, base = installed_packages()
     not_installed = [p for p in listed if p not in depends]
     pulled_in = closure(listed, depends, provides) | closure(base, depends, provides)
 
+    installer = "tools/install-deps.sh" + (" --program" if program_only else "")
     problems = list(needs.untraced)
     files = sorted({path for path, _ in needs.files})
     held_by = owners(files)
@@ -404,18 +442,18 @@ def main():
             problems.append(f"{why}: {path} belongs to no Debian package here")
         elif not set(packages) & pulled_in:
             problems.append(f"{why}: {path} is in {', '.join(packages)}, which "
-                            "tools/install-deps.sh neither installs nor pulls in")
+                            f"{installer} neither installs nor pulls in")
         else:
             print(f"ok  {why}: {path} ({', '.join(packages)})")
     if not_installed:
         print("listed but not installed here (their dependencies are not followed):",
               " ".join(not_installed))
     if problems:
-        print(f"\n{len(problems)} need(s) not covered by tools/install-deps.sh:")
+        print(f"\n{len(problems)} need(s) not covered by {installer}:")
         for problem in problems:
             print("  " + problem)
         return 1
-    print(f"\nevery need traced to a package that tools/install-deps.sh installs"
+    print(f"\nevery need traced to a package that {installer} installs"
           f" ({len(seen)} needs, {len(listed)} packages listed)")
     return 0
 
