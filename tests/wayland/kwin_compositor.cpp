@@ -46,14 +46,32 @@ std::string KwinCommand(const std::string& folder) {
          " --width 1280 --height 800";
 }
 
+// Plasma's applications menu, which a Plasma session names to KDE's
+// programs: KWin 6 finds desktop entries only through it.
+constexpr char kPlasmaMenu[] = "/etc/xdg/menus/plasma-applications.menu";
+
 std::vector<std::string> KwinEnvironment(const std::string& folder) {
-  return {"XDG_RUNTIME_DIR=" + folder + "/run", "XDG_CONFIG_HOME=" + folder + "/config",
-          "HOME=" + folder, "LANG=C.UTF-8", "XDG_CURRENT_DESKTOP=KDE", "QT_QPA_PLATFORM=wayland",
-          // Where KWin finds the desktop entries of the programs it grants
-          // its restricted interfaces to.
-          "XDG_DATA_DIRS=" + folder + "/share:/usr/local/share:/usr/share", "DISPLAY",
-          "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
+  std::vector<std::string> environment = {
+      "XDG_RUNTIME_DIR=" + folder + "/run", "XDG_CONFIG_HOME=" + folder + "/config",
+      "HOME=" + folder, "LANG=C.UTF-8", "XDG_CURRENT_DESKTOP=KDE", "QT_QPA_PLATFORM=wayland",
+      // Where KWin finds the desktop entries of the programs it grants
+      // its restricted interfaces to.
+      "XDG_DATA_DIRS=" + folder + "/share:/usr/local/share:/usr/share", "DISPLAY",
+      "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
+  // KWin 5 reads the entries without a menu; where Plasma's is installed,
+  // the session names it as Plasma's own does.
+  if (fs::exists(kPlasmaMenu)) environment.push_back("XDG_MENU_PREFIX=plasma-");
+  return environment;
 }
+
+// A KWin script's view of the windows, on either scripting API: KWin 6
+// renamed clientList and activeClient to windowList and activeWindow.
+constexpr char kScriptWindows[] =
+    "var list = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+    "function activate(window) {\n"
+    "  if (workspace.windowList) workspace.activeWindow = window;\n"
+    "  else workspace.activeClient = window;\n"
+    "}\n";
 
 }  // namespace
 
@@ -79,6 +97,7 @@ KwinCompositor::KwinCompositor(const std::string& layouts,
       // KWin answers on the bus.
       Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
            "/KWin"});
+      AuthorizeRemoteDesktop();
       return;
     } catch (const std::exception& error) {
       last_error = error.what();
@@ -87,6 +106,19 @@ KwinCompositor::KwinCompositor(const std::string& layouts,
   }
   throw std::runtime_error("kwin did not start (" + last_error +
                            "): " + ReadWholeFile(folder_ + "/kwin.log"));
+}
+
+void KwinCompositor::AuthorizeRemoteDesktop() const {
+  // KDE's portal 6 asks the user at every new remote-desktop session of a
+  // program that brings no restore token, unless the program is authorized
+  // in the permission store, as a headless Plasma is set up for remote
+  // control: programs outside a sandbox have the empty application id.
+  // KDE's portal 5 asks no one and never reads the entry.
+  Run({"/usr/bin/gdbus", "call", "--session", "--dest",
+       "org.freedesktop.impl.portal.PermissionStore", "--object-path",
+       "/org/freedesktop/impl/portal/PermissionStore", "--method",
+       "org.freedesktop.impl.portal.PermissionStore.SetPermission", "kde-authorized", "true",
+       "remote-desktop", "", "['yes']"});
 }
 
 void KwinCompositor::WriteLayouts(const std::string& layouts) const {
@@ -133,39 +165,37 @@ void KwinCompositor::SetLayouts(const std::string& layouts, unsigned active) con
   Run({"/usr/bin/gdbus", "emit", "--session", "--object-path", "/Layouts", "--signal",
        "org.kde.keyboard.reloadConfig"});
   // KWin reads the file when the signal comes; the list is new once its
-  // length is. With one layout it offers no layout service at all.
+  // length is. KWin 5 offers no layout service for a single layout, KWin 6
+  // lists that one.
   const size_t count = std::count(layouts.begin(), layouts.end(), ',') + 1;
+  const std::string first = layouts.substr(0, layouts.find(','));
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  if (count == 1) {
-    while (HasLayoutService()) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        throw std::runtime_error("kwin kept its layouts");
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    // Its keymap reaches the clients a moment later.
-    std::this_thread::sleep_for(300ms);
-    return;
-  }
+  std::string list = "(no layout service)";
   for (;;) {
-    const std::string list =
-        Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
-             "/Layouts", "--method", "org.kde.KeyboardLayouts.getLayoutsList"});
-    const std::string first = layouts.substr(0, layouts.find(','));
-    // One "('name', ..." per layout.
-    size_t entries = 0;
-    for (size_t at = list.find("('"); at != std::string::npos; at = list.find("('", at + 1)) {
-      ++entries;
+    const bool service = HasLayoutService();
+    if (!service && count == 1) break;
+    if (service) {
+      list =
+          Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
+               "/Layouts", "--method", "org.kde.KeyboardLayouts.getLayoutsList"});
+      // One "('name', ..." per layout.
+      size_t entries = 0;
+      for (size_t at = list.find("('"); at != std::string::npos; at = list.find("('", at + 1)) {
+        ++entries;
+      }
+      if (entries == count && list.find("('" + first + "'") == list.find("('")) break;
     }
-    if (entries == count && list.find("('" + first + "'") == list.find("('")) break;
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error("kwin kept its layouts: " + list);
     }
     std::this_thread::sleep_for(50ms);
   }
-  Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
-       "/Layouts", "--method", "org.kde.KeyboardLayouts.setLayout", std::to_string(active)});
-  if (ActiveLayout() != active) throw std::runtime_error("kwin did not switch the layout");
+  if (count > 1 || HasLayoutService()) {
+    Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
+         "/Layouts", "--method", "org.kde.KeyboardLayouts.setLayout", std::to_string(active)});
+    if (ActiveLayout() != active) throw std::runtime_error("kwin did not switch the layout");
+  }
+  // Its keymap reaches the clients a moment later.
   std::this_thread::sleep_for(300ms);
 }
 
@@ -199,31 +229,35 @@ void KwinCompositor::RunScript(const std::string& body) const {
   if (!std::regex_search(loaded, id, std::regex("\\((-?[0-9]+),\\)")) || id[1] == "-1") {
     throw std::runtime_error("loadScript: " + loaded);
   }
-  Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-       "/" + id[1].str(), "--method", "org.kde.kwin.Script.run"});
+  // KWin 6 puts the script's object under /Scripting, KWin 5 at the top.
+  try {
+    Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+         "/Scripting/Script" + id[1].str(), "--method", "org.kde.kwin.Script.run"});
+  } catch (const std::runtime_error&) {
+    Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+         "/" + id[1].str(), "--method", "org.kde.kwin.Script.run"});
+  }
   std::this_thread::sleep_for(200ms);
   Run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
        "/Scripting", "--method", "org.kde.kwin.Scripting.unloadScript", name});
 }
 
 void KwinCompositor::Focus(const std::string& title) const {
-  RunScript(
-      "var list = workspace.clientList();\n"
-      "for (var i = 0; i < list.length; ++i) {\n"
-      "  if (list[i].caption.indexOf(\"" +
-      title +
-      "\") === 0) workspace.activeClient = list[i];\n"
-      "}\n");
+  RunScript(std::string(kScriptWindows) +
+            "for (var i = 0; i < list.length; ++i) {\n"
+            "  if (list[i].caption.indexOf(\"" +
+            title +
+            "\") === 0) activate(list[i]);\n"
+            "}\n");
 }
 
 void KwinCompositor::CloseWindow(const std::string& title) const {
-  RunScript(
-      "var list = workspace.clientList();\n"
-      "for (var i = 0; i < list.length; ++i) {\n"
-      "  if (list[i].caption.indexOf(\"" +
-      title +
-      "\") === 0) list[i].closeWindow();\n"
-      "}\n");
+  RunScript(std::string(kScriptWindows) +
+            "for (var i = 0; i < list.length; ++i) {\n"
+            "  if (list[i].caption.indexOf(\"" +
+            title +
+            "\") === 0) list[i].closeWindow();\n"
+            "}\n");
 }
 
 bool KwinCompositor::WaitForWindow(const std::string& title,
@@ -232,10 +266,9 @@ bool KwinCompositor::WaitForWindow(const std::string& title,
   const std::string mark = "comwedge-window: " + title;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   do {
-    RunScript(
-        "var list = workspace.clientList();\n"
-        "for (var i = 0; i < list.length; ++i) print(\"comwedge-window: \" + "
-        "list[i].caption);\n");
+    RunScript(std::string(kScriptWindows) +
+              "for (var i = 0; i < list.length; ++i) print(\"comwedge-window: \" + "
+              "list[i].caption);\n");
     if (ReadWholeFile(folder_ + "/kwin.log").find(mark) != std::string::npos) return true;
     std::this_thread::sleep_for(200ms);
   } while (std::chrono::steady_clock::now() < deadline);

@@ -34,7 +34,7 @@ class KwinCompositor final : public Compositor {
   std::vector<std::string> ClientEnvironment() const override;
   const std::string& BusAddress() const { return session_.BusAddress(); }
   // The layout list and the active layout, as KDE's settings set them: the
-  // configuration file, then the signal that has KWin read it again. (KWin
+  // configuration file, then the signal that has KWin read it again. (KWin 5
   // offers its layout service only while the list has more than one.)
   void SetLayouts(const std::string& layouts, unsigned active) const;
   unsigned ActiveLayout() const;
@@ -59,6 +59,9 @@ class KwinCompositor final : public Compositor {
   std::string Run(const std::vector<std::string>& argv) const;
   void WriteLayouts(const std::string& layouts) const;
   void WriteDesktopEntries(const std::vector<std::string>& programs) const;
+  // Lets programs outside a sandbox use the remote-desktop portal without
+  // a question.
+  void AuthorizeRemoteDesktop() const;
   // Runs a KWin script (JavaScript) once.
   void RunScript(const std::string& body) const;
   bool HasLayoutService() const;
