@@ -16,7 +16,7 @@ namespace wayland_test {
 
 // One control as it was when read.
 struct AccessibleNode {
-  std::string role;  // "push button", "label", "text", "frame"...
+  std::string role;  // "push button" (on every at-spi version), "label", "text"...
   std::string name;  // a button's or label's text, a window's title
   std::vector<AtspiStateType> states;
 

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -24,15 +27,40 @@ constexpr char kRigPath[] = "/org/comwedge/Rig";
 constexpr char kRigInterface[] = "org.comwedge.Rig";
 const fs::path kRigSources = GNOME_SHELL_RIG;
 
-// The session's folder, with the tests' extension among the user's.
+// The installed shell's major version: "GNOME Shell 48.4" is 48.
+int ShellVersion(const std::string& folder) {
+  const std::string log = folder + "/version.log";
+  demo::ChildProcess version({kShell, "--version"}, {}, log);
+  const std::optional<int> status = version.WaitForExit(10s);
+  const std::string text = ReadWholeFile(log);
+  std::smatch number;
+  if (status.value_or(-1) != 0 ||
+      !std::regex_search(text, number, std::regex("GNOME Shell ([0-9]+)"))) {
+    throw std::runtime_error("gnome-shell --version: " + text);
+  }
+  return std::stoi(number[1]);
+}
+
+// `text` with its line `mark` replaced by `insert`.
+std::string Inserted(std::string text, const std::string& mark, const std::string& insert) {
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) throw std::runtime_error("no " + mark + " in the rig's entry");
+  return text.replace(at, mark.size(), insert);
+}
+
+// The session's folder, with the tests' extension among the user's: the
+// rig's text in the entry the installed shell loads (GNOME Shell 45 made
+// extensions ES modules), for that shell's version.
 std::string MakeFolder() {
   const std::string folder = MakeSessionFolder("gnome-shell");
-  // The shell finds the tests' extension among the user's.
   const fs::path extension = fs::path(folder) / "data/gnome-shell/extensions" / kExtension;
   fs::create_directories(extension);
-  for (const char* file : {"metadata.json", "extension.js"}) {
-    fs::copy_file(kRigSources / file, extension / file);
-  }
+  const int version = ShellVersion(folder);
+  const std::string entry = version >= 45 ? "module_entry.js" : "legacy_entry.js";
+  std::ofstream(extension / "extension.js") << Inserted(
+      ReadWholeFile(kRigSources / entry), "// @RIG@\n", ReadWholeFile(kRigSources / "rig.js"));
+  std::ofstream(extension / "metadata.json") << Inserted(
+      ReadWholeFile(kRigSources / "metadata.json"), "@SHELL_VERSION@", std::to_string(version));
   return folder;
 }
 
@@ -103,13 +131,21 @@ GnomeShellCompositor::GnomeShellCompositor(const std::vector<std::string>& layou
   if (!WaitUntil([this] { return CallRig("Windows", nullptr) != nullptr; }, 30s)) {
     throw std::runtime_error("the shell's test extension did not come: " + Log());
   }
-  // It starts on the overview, which has the keyboard focus.
+  // It starts on the overview, which has the keyboard focus. GNOME Shell
+  // 48 shows it again a moment after the first close: settled once it has
+  // stayed closed a while.
+  std::optional<std::chrono::steady_clock::time_point> closed_since;
   const bool settled = WaitUntil(
-      [this] {
+      [&] {
         const GVariantPtr answer = CallRig("Settled", nullptr);
         gboolean done = FALSE;
         if (answer) g_variant_get(answer.get(), "(b)", &done);
-        return done != FALSE;
+        if (!done) {
+          closed_since.reset();
+          return false;
+        }
+        if (!closed_since) closed_since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - *closed_since >= 2s;
       },
       30s);
   if (!settled) throw std::runtime_error("the shell's overview did not close: " + Log());
