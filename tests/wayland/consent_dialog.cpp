@@ -1,5 +1,6 @@
 #include "tests/wayland/consent_dialog.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/wayland/client_kit.h"
@@ -10,9 +11,17 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kPortal[] = "xdg-desktop-portal-gnome";
-constexpr char kTitle[] = "Remote desktop";
-constexpr char kSwitchRow[] = "Allow remote interaction";
+// GNOME's portal 43 and 48 word them the same, in sentence and in title
+// case.
+const char* const kTitles[] = {"Remote desktop", "Remote Desktop"};
 constexpr uint32_t kKeyS = 's';
+
+// The switch row: a list item on GNOME's portal 43, a check box (the row
+// itself, which has the focus) on 48.
+bool IsSwitchRow(const AccessibleNode& node) {
+  return (node.role == "list item" || node.role == "check box") &&
+         (node.name == "Allow remote interaction" || node.name == "Allow Remote Interaction");
+}
 
 // Share stays disabled until remote interaction is allowed. GTK 4 names it
 // by its mnemonic text and its label ("_Share Share").
@@ -29,19 +38,37 @@ constexpr int kTries = 3;
 
 }  // namespace
 
+std::optional<AccessibleWindow> ConsentDialog::Read() const {
+  for (const char* title : kTitles) {
+    std::optional<AccessibleWindow> dialog = desktop_.Window(kPortal, title);
+    if (dialog) return dialog;
+  }
+  return std::nullopt;
+}
+
+bool ConsentDialog::WaitFor(const std::function<bool(const AccessibleWindow&)>& ready,
+                            std::chrono::milliseconds limit) const {
+  return WaitUntil(
+      [&] {
+        const std::optional<AccessibleWindow> dialog = Read();
+        return dialog && ready(*dialog);
+      },
+      limit);
+}
+
 bool ConsentDialog::Shown() const {
-  return desktop_.Window(kPortal, kTitle).has_value();
+  return Read().has_value();
 }
 
 void ConsentDialog::WaitUntilFocused(std::chrono::milliseconds limit) const {
   // Keys reach the dialog once mutter has activated it and the switch row
   // has GTK's focus.
   const auto ready = [](const AccessibleWindow& dialog) {
-    const AccessibleNode* row = dialog.Find("list item", kSwitchRow);
-    return dialog.nodes.front().Has(ATSPI_STATE_ACTIVE) && row != nullptr &&
+    const auto row = std::find_if(dialog.nodes.begin(), dialog.nodes.end(), IsSwitchRow);
+    return dialog.nodes.front().Has(ATSPI_STATE_ACTIVE) && row != dialog.nodes.end() &&
            row->Has(ATSPI_STATE_FOCUSED);
   };
-  if (!desktop_.WaitForWindow(kPortal, kTitle, ready, limit)) {
+  if (!WaitFor(ready, limit)) {
     throw std::runtime_error("the consent dialog did not come up with the keyboard focus");
   }
 }
@@ -61,7 +88,7 @@ void ConsentDialog::Accept(std::chrono::milliseconds limit) {
   bool enabled = false;
   for (int i = 0; i < kTries && !enabled; ++i) {
     keyboard_.Space();
-    enabled = desktop_.WaitForWindow(kPortal, kTitle, ShareEnabled, 2s).has_value();
+    enabled = WaitFor(ShareEnabled, 2s);
   }
   if (!enabled) throw std::runtime_error("Share did not become enabled");
   PressUntilGone([](MutterKeyboard& keyboard) { keyboard.AltTap(kKeyS); }, "Alt+S");

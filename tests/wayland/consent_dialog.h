@@ -7,6 +7,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include "tests/wayland/accessible_desktop.h"
 #include "tests/wayland/mutter_keyboard.h"
@@ -26,6 +28,11 @@ class ConsentDialog {
   void Refuse(std::chrono::milliseconds limit);
 
  private:
+  // The dialog as it is now, under either portal version's title.
+  std::optional<AccessibleWindow> Read() const;
+  // Waits up to `limit` until the dialog is up and `ready` holds for it.
+  bool WaitFor(const std::function<bool(const AccessibleWindow&)>& ready,
+               std::chrono::milliseconds limit) const;
   void WaitUntilFocused(std::chrono::milliseconds limit) const;
   void PressUntilGone(void (*press)(MutterKeyboard&), const char* what);
 

@@ -51,9 +51,11 @@ MutterCompositor::MutterCompositor()
                SessionEnvironment(folder_, runtime_), runtime_ + "/" + kSocket,
                folder_ + "/mutter.log", 20s) {
   // Services the bus starts later (the portals) must find this compositor.
+  // GNOME's portal 48 connects to it, and offers more than its settings,
+  // only in a session whose type is wayland, as gnome-session says.
   demo::ChildProcess update(
       {"/usr/bin/dbus-update-activation-environment", std::string("WAYLAND_DISPLAY=") + kSocket,
-       "XDG_CURRENT_DESKTOP=GNOME"},
+       "XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland"},
       {"DBUS_SESSION_BUS_ADDRESS=" + BusAddress()}, folder_ + "/update-environment.log");
   if (update.WaitForExit(10s).value_or(-1) != 0) {
     throw std::runtime_error("dbus-update-activation-environment failed: " +
