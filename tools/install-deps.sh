@@ -34,8 +34,8 @@ program_packages=(
 )
 # tools/run.sh: the program, and the demonstration it shows where there is no
 # display (a virtual X server with its keymap compiler; xdpyinfo asks whether
-# a display answers)
-run_packages=("${program_packages[@]}" xvfb x11-xkb-utils x11-utils)
+# a display answers; xwd and convert take the window's picture)
+run_packages=("${program_packages[@]}" xvfb x11-xkb-utils x11-utils x11-apps imagemagick)
 packages=(
   "${run_packages[@]}"
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-i686

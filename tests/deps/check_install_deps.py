@@ -336,6 +336,14 @@ def source_needs(scope, needs):
                 needs.file(found, f"program {word} ({where})")
             else:
                 needs.fail(f"program {word} ({where}): not on this machine")
+        # Command lines given to a shell (std::system): a literal with a pipe
+        # or a list in it, or a word and then an option.
+        for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', text):
+            if re.search(r"\||&&|;", literal) or re.match(r"\s*[a-z][\w.+-]*\s+-", literal):
+                for word in set(shell_commands(literal)):
+                    found = shutil.which(word, path=SYSTEM_PATH)
+                    if found:
+                        needs.file(found, f"program {word} ({where})")
         for word in re.findall(r'\{\s*"([A-Za-z][\w.+-]*)"\s*,', text):
             found = shutil.which(word, path=SYSTEM_PATH)
             if found and word not in SHELL_WORDS:
