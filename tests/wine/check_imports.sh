@@ -36,7 +36,10 @@ awk -v floor="$floor" -v list="$list" -v program="$program" '
   /^(The |PE File Base Relocations)/ { in_imports = 0 }
   in_imports && /^\tDLL Name: / { dll = tolower($3); next }
   in_imports && /^\tvma:/ { next }
-  in_imports && dll != "" && /^\t[0-9a-f]+\t/ {
+  # binutils 2.40 (Debian 12): "vma<TAB>hint  name"; 2.44 (Debian 13) adds an
+  # ordinal column, "<none>" for an import by name: "vma  ordinal  hint  name".
+  in_imports && dll != "" && /^\t[0-9a-f]+[\t ]/ {
+    if ($2 == "<none>") { $2 = $3; $3 = $4; NF = 3 }
     if (NF < 3) { print "imports an unnamed entry (ordinal " $2 ") of " dll; failed = 1; next }
     key = dll " " $3
     count++
