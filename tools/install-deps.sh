@@ -41,7 +41,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-i686
   gcc-multilib
   libxkbfile-dev libgtest-dev python3
-  xvfb xauth xdotool x11-xkb-utils x11-utils x11-apps xterm imagemagick socat procps
+  xauth xdotool xterm socat procps
   wine wine64 clang
   dpkg-dev file lintian desktop-file-utils appstream
   wayland-protocols sway wtype
@@ -88,18 +88,16 @@ if $list; then
   exit 0
 fi
 
-if $program_only; then
-  :
-elif $runs_32bit; then
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+if $runs_32bit; then
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-else
+elif ! $program_only; then
   echo "this kernel does not start 32-bit programs: no 32-bit Wine (the 32-bit Wine cases will be skipped)"
-  if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
+  if installed wine32:i386; then
     echo "warning: wine32:i386 is installed but cannot start here, and the wine command picks it:" \
       "no Wine works until it is removed (apt-get remove wine32:i386)" >&2
   fi
 fi
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
