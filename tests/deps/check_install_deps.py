@@ -104,6 +104,11 @@ def read_cache(path):
     return entries
 
 
+def cached_paths(caches, key):
+    """The paths the builds' caches hold under `key`."""
+    return [c[key] for c in caches if c.get(key, "").startswith("/")]
+
+
 class Needs:
     """What the build and tests need: (file on this machine, why) pairs, and
     needs that could not be traced to a file at all."""
@@ -149,15 +154,14 @@ def cmake_needs(scope, caches, needs):
                 for entry in MODULE_PACKAGES[name]:
                     # an entry may name a file inside the folder the cache holds
                     key, _, inside = entry.partition("/")
-                    traced = [os.path.join(c[key], inside) if inside else c[key] for c in caches
-                              if c.get(key, "").startswith("/")]
+                    traced = [os.path.join(v, inside) if inside else v
+                              for v in cached_paths(caches, key)]
                     if not traced:
                         needs.fail(f"{why}: {key} is not in the build's cache")
                     for value in traced:
                         needs.file(value, why)
                 continue
-            dirs = [c[name + "_DIR"] for c in caches
-                    if c.get(name + "_DIR", "").startswith("/")]
+            dirs = cached_paths(caches, name + "_DIR")
             if not dirs:
                 needs.fail(f"{why}: cannot tell from the build's cache where it was found"
                            " (a module-mode package: name its cache entries in MODULE_PACKAGES)")
@@ -169,7 +173,7 @@ def cmake_needs(scope, caches, needs):
                 continue
             variable = args[0]
             why = f"find_program({variable}) ({where})"
-            values = [c[variable] for c in caches if c.get(variable, "").startswith("/")]
+            values = cached_paths(caches, variable)
             if not values:
                 needs.fail(f"{why}: not in the build's cache")
             for value in values:
@@ -181,7 +185,7 @@ def cmake_needs(scope, caches, needs):
                 needs.file(found, f"program {match.group(1)} ({where})")
     for component in sorted(x11_components):
         key = f"X11_{component}_LIB"
-        values = [c[key] for c in caches if c.get(key, "").startswith("/")]
+        values = cached_paths(caches, key)
         if not values:
             needs.fail(f"X11::{component}: {key} is not in the build's cache")
         for value in values:
